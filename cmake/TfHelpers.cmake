@@ -1,0 +1,45 @@
+# Build helpers shared by every folder.
+
+function(tf_set_global_flags)
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+  if(TFS_WERROR)
+    add_compile_options(-Werror)
+  endif()
+  if(TFS_SANITIZE)
+    add_compile_options(-fsanitize=${TFS_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${TFS_SANITIZE})
+  endif()
+  if(TFS_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      message(FATAL_ERROR "TFS_FUZZ needs clang (CXX=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# tf_add_test(NAME SOURCES... [LIBS libs...]): one GoogleTest executable run by CTest.
+function(tf_add_test name)
+  if(TFS_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "TFS_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# tf_add_fuzz_target(NAME SOURCES... [LIBS libs...]): a libFuzzer target, built only
+# with TFS_FUZZ; binaries land in <build>/fuzz/ where CI finds and runs them.
+function(tf_add_fuzz_target name)
+  if(NOT TFS_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
