@@ -43,3 +43,14 @@ function(tf_add_fuzz_target name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# tf_add_platform_part(NAME SOURCES... [DEPENDS libs...]): one folder of the
+# platform as an object library, gathered into tfplatform. A unit test of the
+# folder links the parts it needs directly (objects do not travel
+# transitively: list every part).
+macro(tf_add_platform_part name)
+  cmake_parse_arguments(PART "" "" "DEPENDS" ${ARGN})
+  add_library(${name} OBJECT ${PART_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PUBLIC tfplatform_headers ${PART_DEPENDS})
+  set(TFPLATFORM_PARTS ${TFPLATFORM_PARTS} ${name} PARENT_SCOPE)
+endmacro()

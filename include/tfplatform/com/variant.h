@@ -1,0 +1,179 @@
+// Automation values: VARIANT and SAFEARRAY, with the runtime's functions.
+#pragma once
+
+#include "tfplatform/com/bstr.h"
+#include "tfplatform/com/unknown.h"
+
+struct IDispatch;
+
+using VARTYPE = std::uint16_t;
+
+enum VARENUM : VARTYPE {
+  VT_EMPTY = 0,
+  VT_NULL = 1,
+  VT_I2 = 2,
+  VT_I4 = 3,
+  VT_R4 = 4,
+  VT_R8 = 5,
+  VT_CY = 6,
+  VT_DATE = 7,
+  VT_BSTR = 8,
+  VT_DISPATCH = 9,
+  VT_ERROR = 10,
+  VT_BOOL = 11,
+  VT_VARIANT = 12,
+  VT_UNKNOWN = 13,
+  VT_DECIMAL = 14,
+  VT_I1 = 16,
+  VT_UI1 = 17,
+  VT_UI2 = 18,
+  VT_UI4 = 19,
+  VT_I8 = 20,
+  VT_UI8 = 21,
+  VT_INT = 22,
+  VT_UINT = 23,
+  VT_VOID = 24,
+  VT_HRESULT = 25,
+  VT_ARRAY = 0x2000,
+  VT_BYREF = 0x4000,
+  VT_TYPEMASK = 0x0FFF,
+};
+
+struct SAFEARRAYBOUND {
+  ULONG cElements;
+  LONG lLbound;
+};
+
+// Feature flags of a SAFEARRAY.
+enum : USHORT {
+  FADF_AUTO = 0x0001,
+  FADF_STATIC = 0x0002,
+  FADF_EMBEDDED = 0x0004,
+  FADF_FIXEDSIZE = 0x0010,
+  FADF_RECORD = 0x0020,
+  FADF_HAVEIID = 0x0040,
+  FADF_HAVEVARTYPE = 0x0080,
+  FADF_BSTR = 0x0100,
+  FADF_UNKNOWN = 0x0200,
+  FADF_DISPATCH = 0x0400,
+  FADF_VARIANT = 0x0800,
+};
+
+// rgsabound holds cDims bounds, stored from the rightmost dimension to the
+// leftmost as the runtime lays them out: rgsabound[0] is the last dimension.
+struct SAFEARRAY {
+  USHORT cDims;
+  USHORT fFeatures;
+  ULONG cbElements;
+  ULONG cLocks;
+  void* pvData;
+  VARTYPE vt;  // element type; carried here rather than before the descriptor
+  SAFEARRAYBOUND rgsabound[1];
+};
+using LPSAFEARRAY = SAFEARRAY*;
+
+struct VARIANT;
+using VARIANTARG = VARIANT;
+
+struct VARIANT {
+  VARTYPE vt;
+  WORD wReserved1;
+  WORD wReserved2;
+  WORD wReserved3;
+  union {
+    LONGLONG llVal;
+    LONG lVal;
+    BYTE bVal;
+    SHORT iVal;
+    float fltVal;
+    double dblVal;
+    VARIANT_BOOL boolVal;
+    SCODE scode;
+    DATE date;
+    BSTR bstrVal;
+    IUnknown* punkVal;
+    IDispatch* pdispVal;
+    SAFEARRAY* parray;
+    BYTE* pbVal;
+    SHORT* piVal;
+    LONG* plVal;
+    float* pfltVal;
+    double* pdblVal;
+    VARIANT_BOOL* pboolVal;
+    SCODE* pscode;
+    DATE* pdate;
+    BSTR* pbstrVal;
+    IUnknown** ppunkVal;
+    IDispatch** ppdispVal;
+    SAFEARRAY** pparray;
+    VARIANT* pvarVal;
+    void* byref;
+    CHAR cVal;
+    USHORT uiVal;
+    ULONG ulVal;
+    ULONGLONG ullVal;
+    INT intVal;
+    UINT uintVal;
+    CHAR* pcVal;
+    USHORT* puiVal;
+    ULONG* pulVal;
+    INT* pintVal;
+    UINT* puintVal;
+  };
+};
+using LPVARIANT = VARIANT*;
+
+// Accessors in the runtime's spelling.
+#define V_VT(v) ((v)->vt)
+#define V_ISBYREF(v) (((v)->vt & VT_BYREF) != 0)
+#define V_ISARRAY(v) (((v)->vt & VT_ARRAY) != 0)
+#define V_I2(v) ((v)->iVal)
+#define V_I4(v) ((v)->lVal)
+#define V_R8(v) ((v)->dblVal)
+#define V_DATE(v) ((v)->date)
+#define V_BSTR(v) ((v)->bstrVal)
+#define V_BOOL(v) ((v)->boolVal)
+#define V_ERROR(v) ((v)->scode)
+#define V_UNKNOWN(v) ((v)->punkVal)
+#define V_DISPATCH(v) ((v)->pdispVal)
+#define V_ARRAY(v) ((v)->parray)
+#define V_UI1(v) ((v)->bVal)
+#define V_UI2(v) ((v)->uiVal)
+#define V_UI4(v) ((v)->ulVal)
+#define V_I1(v) ((v)->cVal)
+#define V_VARIANTREF(v) ((v)->pvarVal)
+#define V_BYREF(v) ((v)->byref)
+
+// Flags of VariantChangeType.
+constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
+constexpr USHORT VARIANT_ALPHABOOL = 0x02;
+
+extern "C" {
+void VariantInit(VARIANTARG* v);
+HRESULT VariantClear(VARIANTARG* v);
+HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source);
+// Copies and follows a by-reference source to its value.
+HRESULT VariantCopyInd(VARIANT* destination, const VARIANTARG* source);
+HRESULT VariantChangeType(VARIANTARG* destination, const VARIANTARG* source, USHORT flags, VARTYPE vt);
+HRESULT VariantChangeTypeEx(VARIANTARG* destination, const VARIANTARG* source, LCID lcid, USHORT flags, VARTYPE vt);
+
+SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds);
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements);
+HRESULT SafeArrayDestroy(SAFEARRAY* array);
+UINT SafeArrayGetDim(SAFEARRAY* array);
+UINT SafeArrayGetElemsize(SAFEARRAY* array);
+// dim counts from 1, the leftmost dimension first.
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* lowerBound);
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* upperBound);
+// indices holds one index per dimension, the leftmost dimension first.
+HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value);
+HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value);
+HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, LONG* indices, void** element);
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+HRESULT SafeArrayLock(SAFEARRAY* array);
+HRESULT SafeArrayUnlock(SAFEARRAY* array);
+HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
+HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
+HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastDimension);
+}

@@ -1,0 +1,49 @@
+// The one error type the engine access layer raises.
+#pragma once
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "tfplatform/com/types.h"
+
+namespace tf::dao {
+
+// Engine error numbers; the status code of an error is 0x800A0000 plus the number.
+enum class ErrorNumber : int {
+  kGeneric = 3000,
+  kTableExists = 3010,
+  kObjectExists = 3012,
+  kNoCurrentRecord = 3021,
+  kDuplicateKey = 3022,
+  kDiskFull = 3026,
+  kReadOnly = 3027,
+  kNotADatabase = 3049,
+  kTableNotFound = 3078,
+  kFieldTooSmall = 3163,
+  kRecordDeleted = 3167,
+  kRelatedRecordRequired = 3201,
+  kDatabaseExists = 3204,
+  kLocked = 3260,
+  kItemNotFound = 3265,
+};
+
+constexpr HRESULT StatusOf(ErrorNumber number) {
+  return static_cast<HRESULT>(0x800A0000u + static_cast<std::uint32_t>(number));
+}
+
+class DaoError : public std::runtime_error {
+ public:
+  DaoError(ErrorNumber number, const std::string& message)
+      : std::runtime_error(message), number_(number) {}
+
+  ErrorNumber Number() const { return number_; }
+  HRESULT Status() const { return StatusOf(number_); }
+
+ private:
+  ErrorNumber number_;
+};
+
+// Running out of memory is raised as std::bad_alloc, apart from DaoError.
+
+}  // namespace tf::dao
