@@ -19,6 +19,8 @@ enum class ErrorNumber : int {
   kDiskFull = 3026,
   kReadOnly = 3027,
   kNotADatabase = 3049,
+  kQuerySyntax = 3075,        // a statement the dialect does not understand
+  kExpressionSyntax = 3077,   // a filter the dialect does not understand
   kTableNotFound = 3078,
   kFieldTooSmall = 3163,
   kRecordDeleted = 3167,
