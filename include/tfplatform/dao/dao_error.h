@@ -15,6 +15,7 @@ enum class ErrorNumber : int {
   kTableExists = 3010,
   kObjectExists = 3012,
   kNoCurrentRecord = 3021,
+  kFileNotFound = 3024,
   kDuplicateKey = 3022,
   kDiskFull = 3026,
   kReadOnly = 3027,
@@ -28,6 +29,7 @@ enum class ErrorNumber : int {
   kDatabaseExists = 3204,
   kLocked = 3260,
   kItemNotFound = 3265,
+  kTypeMismatch = 3464,
 };
 
 constexpr HRESULT StatusOf(ErrorNumber number) {

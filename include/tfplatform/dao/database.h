@@ -1,0 +1,83 @@
+// An open database: schema, statements, stored queries and record sets.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tfplatform/dao/schema.h"
+
+struct sqlite3;
+
+namespace tf::dao {
+
+class Recordset;
+class Workspace;
+
+// Every call raises DaoError on failure (std::bad_alloc when memory runs out).
+// A closed database raises 3420-like "object invalid" errors (3000) on use.
+class Database {
+ public:
+  ~Database();  // commits what an operation left open, then closes
+  bool IsOpen() const;
+  // Closes the database and every record set opened on it.
+  void Close();
+  // The path the database was opened or created with.
+  const std::string& Name() const;
+  bool IsReadOnly() const;
+
+  // Runs an UPDATE or DELETE in the engine's dialect (a SELECT is refused).
+  // `options` may hold dbFailOnError. An UPDATE over a stored query changes
+  // the rows in the stored query's order.
+  void Execute(std::string_view sql, int options = 0);
+  // Rows changed by the last Execute.
+  long RecordsAffected() const;
+
+  // Tables, in the engine's order (the order of creation). Internal tables of
+  // the layer are not listed.
+  int TableDefCount();
+  TableDefInfo TableDef(int index);
+  // 3265 when there is no such table.
+  TableDefInfo TableDef(std::string_view name);
+  // 3265 when the table or the field does not exist.
+  FieldInfo Field(std::string_view table, std::string_view field);
+  // Appends a new table; 3010 when one of that name exists. Nothing is added
+  // when it fails.
+  void CreateTableDef(const TableDefInfo& table);
+  // Adds a column at the end of an existing table.
+  void CreateField(std::string_view table, const FieldInfo& field);
+  void DeleteTableDef(std::string_view name);
+
+  // 3265 when there is no such relation.
+  RelationInfo Relation(std::string_view name);
+  // 3012 when one of that name exists; fails when existing rows break it.
+  void CreateRelation(const RelationInfo& relation);
+  void DeleteRelation(std::string_view name);
+
+  // Stored queries: a name for a SELECT text, usable as a table name in
+  // statements. 3012 when the name is taken.
+  void CreateQueryDef(std::string_view name, std::string_view sql);
+  std::string QueryDefSql(std::string_view name);
+  void DeleteQueryDef(std::string_view name);
+
+  // Opens a record set over SQL text or a bracketed table name.
+  std::unique_ptr<Recordset> OpenRecordset(std::string_view source, int type = dbOpenDynaset, int options = 0);
+
+  // The SQLite connection, for the layer's own parts, tests and benchmarks.
+  sqlite3* Handle() const;
+
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  struct State;
+
+ private:
+  explicit Database(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+  friend class Workspace;
+  friend class Engine;
+  friend class Recordset;
+  friend class OperationScope;
+};
+
+}  // namespace tf::dao
