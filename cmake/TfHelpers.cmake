@@ -54,3 +54,14 @@ macro(tf_add_platform_part name)
   target_link_libraries(${name} PUBLIC tfplatform_headers ${PART_DEPENDS})
   set(TFPLATFORM_PARTS ${TFPLATFORM_PARTS} ${name} PARENT_SCOPE)
 endmacro()
+
+# tf_add_module_part(NAME SOURCES... [DEPENDS libs...]): one folder of the
+# module (core/, store/, ...) as an object library, gathered into the static
+# library tfserver_core that the module and the unit tests link.
+macro(tf_add_module_part name)
+  cmake_parse_arguments(PART "" "" "DEPENDS" ${ARGN})
+  add_library(${name} OBJECT ${PART_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC tfplatform ${PART_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY TFSERVER_PARTS ${name})
+endmacro()
