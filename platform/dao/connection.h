@@ -1,0 +1,361 @@
+// The internal API of the engine access layer: one SQLite connection with
+// its statement cache, error mapping, transaction state, change counter,
+// table catalog and row counts. The public objects (Database, Recordset,
+// OperationScope) are thin faces over a Connection.
+//
+// Rules every part of the layer keeps:
+//  - No statement stays active between calls into the layer. Take statements
+//    through Connection::Prepare; the Statement guard resets the statement
+//    (and clears its bindings) when it goes out of scope, so a read never
+//    pins a log snapshot and a DROP TABLE never meets a busy statement.
+//  - Every write goes through a Statement or Exec after calling
+//    BeginWriteIfNeeded(): inside an OperationScope that starts the
+//    operation's transaction (BEGIN IMMEDIATE) at its first write; outside
+//    any scope it does nothing and the write commits on its own.
+//  - Every SQLite failure is raised with Connection::Raise (or
+//    Statement::Step, which calls it), never thrown by hand from a result
+//    code: Raise maps the code and rolls the operation back on a storage
+//    failure.
+//  - Names of tables and columns reach SQL only through QuoteIdentifier;
+//    values only as bound parameters.
+//  - Every table the layer creates is an ordinary rowid table, so a row's
+//    identity is its rowid ("rowid" selects it whatever the columns are
+//    called; a column named rowid is refused when a table is created).
+//
+// Thread rules: a Connection is used by one thread at a time (the objects
+// of an apartment); it takes no locks. SQLite is opened without its own
+// mutexes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tfplatform/dao/dao_error.h"
+#include "tfplatform/dao/schema.h"
+#include "tfplatform/dao/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tf::dao {
+
+class Database;
+class Connection;
+
+// ---------------------------------------------------------------------------
+// Names
+
+// Tables, indexes and triggers of the layer's own start with this prefix.
+// They are never listed by the table-definition operations, and a table of
+// the system may not be given a name that starts with it.
+inline constexpr std::string_view kInternalPrefix = "__tf_";
+
+// `name` as one SQLite identifier in double quotes (inner quotes doubled).
+// Every character is kept, so any name of the dialect's brackets survives.
+std::string QuoteIdentifier(std::string_view name);
+// `text` as an SQLite text literal in apostrophes (inner apostrophes
+// doubled). Only for DDL (triggers, CHECK constraints), where SQLite cannot
+// take bound parameters; everything else binds its values.
+std::string QuoteLiteral(std::string_view text);
+// Compares names the way SQLite compares identifiers: ASCII letters without
+// regard to case, every other byte exactly.
+bool SameName(std::string_view a, std::string_view b);
+// Lower-cases ASCII letters only: the key under which names are looked up.
+std::string NameKey(std::string_view name);
+
+// ---------------------------------------------------------------------------
+// Errors
+
+// Maps an SQLite result (extended code and message) to the layer's error.
+// SQLITE_NOMEM throws std::bad_alloc instead. Constraint failures of the
+// layer's own CHECK constraints and triggers map to their engine numbers:
+// 3022 duplicate key, 3163 text too long, 3201 related record required,
+// 3200 related records exist, 3314 required field is null, 3349 value out
+// of the column's range. Busy/locked 3260, full 3026, read-only 3027,
+// cannot open 3024 (3044 for a missing folder), not a database or corrupt
+// 3049, any other failure 3000. The message keeps SQLite's text.
+[[noreturn]] void ThrowSqliteError(int extendedCode, std::string_view message);
+
+// A DaoError with a message of our own.
+[[noreturn]] void ThrowDaoError(ErrorNumber number, std::string message);
+
+// ---------------------------------------------------------------------------
+// Statements
+
+// A prepared statement borrowed from a Connection's cache. While the guard
+// lives, the statement is the caller's; when it goes, the statement is reset
+// and its bindings cleared, then returned to the cache. Move-only.
+//
+//   Statement st = conn.Prepare("SELECT n FROM t WHERE k = ?");
+//   st.BindText(1, key);
+//   if (st.Step()) n = st.ColumnInteger(0);
+class Statement {
+ public:
+  Statement() = default;
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  ~Statement();
+
+  sqlite3_stmt* get() const { return stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+
+  // Parameters count from 1, as in SQLite.
+  void BindNull(int index);
+  void BindInteger(int index, std::int64_t value);
+  void BindDouble(int index, double value);
+  void BindText(int index, std::string_view text);  // copied by SQLite
+  // Binds a Value by its kind (dates as REAL, null as NULL).
+  void BindValue(int index, const Value& value);
+
+  // Steps once: true when a row is ready, false when the statement is done.
+  // Raises through the connection (mapped error) on failure.
+  bool Step();
+  // Steps to the end; the rows, if any, are ignored.
+  void Run();
+  // Resets now (before the guard goes), keeping the bindings.
+  void Reset();
+
+  int ColumnCount() const;
+  bool ColumnIsNull(int column) const;
+  std::int64_t ColumnInteger(int column) const;
+  double ColumnDouble(int column) const;
+  std::string ColumnText(int column) const;
+  // The column as a Value of the kind `type` asks for (integers for the
+  // integer types and auto-number, doubles, dates, texts); SQL NULL gives
+  // the null Value. A stored value of another storage class is converted
+  // as SQLite converts it.
+  Value ColumnValue(int column, FieldType type) const;
+
+ private:
+  friend class Connection;
+  Statement(Connection* connection, sqlite3_stmt* stmt, bool cached);
+  void Release() noexcept;
+
+  Connection* connection_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  bool cached_ = false;  // false: finalized when the guard goes
+};
+
+// ---------------------------------------------------------------------------
+// Catalog
+
+// One table as the layer knows it: its columns in order, as they were
+// appended (names in their stored spelling), and its primary key. Immutable
+// once made; a schema change makes a new TableInfo, so a holder of a
+// shared_ptr keeps a consistent view.
+struct TableInfo {
+  std::string name;               // stored spelling
+  std::vector<FieldInfo> fields;  // column order; ordinalPosition filled
+  std::vector<bool> nullable;     // per column: false for NOT NULL columns
+  std::vector<int> primaryKey;    // column indexes of the primary key, key order
+  std::vector<IndexInfo> indexes; // as appended (never the layer's extra indexes)
+  // The column that is SQLite's rowid (the auto-number primary key), or -1.
+  int rowidColumn = -1;
+  // True when the layer's row-count triggers exist for this table, so
+  // RowCount is answered from the counts table.
+  bool counted = false;
+
+  // Column index by name without regard to case; -1 when there is none.
+  int FieldIndex(std::string_view column) const;
+};
+using TableInfoPtr = std::shared_ptr<const TableInfo>;
+
+// ---------------------------------------------------------------------------
+// Dependents
+
+// An object that lives on a connection (a record set) and must let go of it
+// when the database is closed or the engine shuts down. Attach in the
+// dependent's constructor, Detach in its destructor.
+class ConnectionDependent {
+ public:
+  // Called once, before the SQLite connection closes. The dependent drops
+  // every cached row and statement and reports itself closed from now on.
+  // Must not throw and must not Detach (the connection is walking its list).
+  virtual void OnConnectionClosing() noexcept = 0;
+
+ protected:
+  ~ConnectionDependent() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Connection
+
+class Connection {
+ public:
+  enum class OpenMode { kReadWrite, kReadOnly, kCreate };
+
+  // Opens `path` (given to SQLite as a plain file name, never a URI). kCreate
+  // makes a new file and fails 3204 when one exists. Sets WAL mode,
+  // synchronous=NORMAL and a busy timeout of kBusyTimeoutMs, checks that the
+  // file is a database (3049 otherwise), and on a writable open brings the
+  // layer's internal tables, row-count triggers and declared extra indexes
+  // up to date (a read-only open writes nothing). `exclusive` holds the
+  // file's lock for the connection's life.
+  static std::shared_ptr<Connection> Open(const std::string& path, OpenMode mode, bool exclusive = false);
+
+  static constexpr int kBusyTimeoutMs = 10000;
+
+  ~Connection();  // commits what is pending, then closes
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Commits what is pending, tells every dependent, finalizes every
+  // statement and closes the SQLite connection. Harmless when closed. After
+  // it every operation but IsOpen raises 3000 ("object is closed").
+  void Close() noexcept;
+  bool IsOpen() const { return db_ != nullptr; }
+  // Raises 3000 when closed.
+  void CheckOpen() const;
+
+  sqlite3* Handle() const { return db_; }
+  const std::string& Path() const { return path_; }
+  bool IsReadOnly() const { return readOnly_; }
+
+  // --- statements -------------------------------------------------------
+
+  // A statement for `sql` (SQLite's own text), from the cache when the same
+  // text was prepared before and is not in use; a text in use is prepared
+  // afresh for this guard. Raises on a prepare error.
+  Statement Prepare(std::string_view sql);
+  // Runs `sql` (one or more statements, no parameters, no rows wanted)
+  // without caching it.
+  void Exec(std::string_view sql);
+  // Finalizes every cached statement that is not in use (those in use are
+  // finalized when their guard goes). Called after schema changes.
+  void ClearStatementCache() noexcept;
+
+  // Raises the mapped error of result `rc` with the connection's message.
+  // A storage failure (full, I/O error, corruption) inside an operation's
+  // transaction rolls the transaction back and makes the rest of the
+  // operation fail with the same error.
+  [[noreturn]] void Raise(int rc);
+  // The same with a code and message taken earlier (a statement that was
+  // reset since keeps its message this way).
+  [[noreturn]] void RaiseWith(int extendedCode, std::string_view message);
+
+  // --- transactions -----------------------------------------------------
+
+  // Operation scopes nest; the outermost end commits the transaction if one
+  // was started (also when the operation failed). A commit that fails is
+  // rolled back and raised from LeaveScope only when `mayThrow`.
+  void EnterScope();
+  void LeaveScope(bool mayThrow);
+  int ScopeDepth() const { return scopeDepth_; }
+  // Call before every write. Inside a scope: starts the transaction with
+  // BEGIN IMMEDIATE (waiting up to the busy timeout) if none is open.
+  // Outside a scope: nothing. Raises 3027 on a read-only connection.
+  void BeginWriteIfNeeded();
+  bool InTransaction() const;
+  // Commits the open transaction, if any (Close, destruction, compaction).
+  void CommitPending();
+
+  // --- change detection -------------------------------------------------
+
+  // A number that moves whenever anything in the database may have changed
+  // since it was last read: a write through this connection (rows or schema,
+  // triggers and cascades included) or a commit by another connection or
+  // process. Costs one small query (it starts a read to see the other
+  // connections' commits) unless a transaction of ours is open.
+  std::uint64_t ChangeCounter();
+  // Moves the counter by hand (schema changes call it).
+  void NoteChange() { ++localChanges_; }
+
+  // --- catalog ----------------------------------------------------------
+
+  // The table of that name (without regard to case), or null. The catalog is
+  // reloaded when the schema changed by any path.
+  TableInfoPtr FindTable(std::string_view name);
+  // The same, raising 3078 ("table not found") when there is none.
+  TableInfoPtr Table(std::string_view name);
+  // Tables of the system in creation order (internal tables left out).
+  std::vector<TableInfoPtr> Tables();
+  // Forgets the catalog; the next lookup reloads it.
+  void InvalidateCatalog() noexcept;
+
+  // --- row counts -------------------------------------------------------
+
+  // The number of rows of `table` as the database stands now (this
+  // connection's pending writes and other connections' commits included),
+  // in constant time where the table is counted, else with COUNT(*).
+  std::int64_t RowCount(const TableInfo& table);
+
+  // --- dependents -------------------------------------------------------
+
+  void Attach(ConnectionDependent* dependent);
+  void Detach(ConnectionDependent* dependent) noexcept;
+
+  // The same connection behind a public Database (for the record-set part,
+  // which opens its record sets on it).
+  static std::shared_ptr<Connection> Of(const Database& database);
+
+ private:
+  friend class Statement;
+  explicit Connection(std::string path);
+  void Configure(OpenMode mode, bool exclusive);
+  void ReturnToCache(sqlite3_stmt* stmt) noexcept;
+  void LoadCatalog();
+  std::int64_t SchemaCookie();
+
+  struct CacheEntry {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+    bool stale = false;  // finalize instead of returning to the cache
+  };
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  bool readOnly_ = false;
+
+  std::unordered_map<std::string, CacheEntry> cache_;
+  std::unordered_map<sqlite3_stmt*, std::string> cacheKeyOf_;
+
+  int scopeDepth_ = 0;
+  // Set when a storage failure rolled the operation back: the rest of the
+  // outermost operation fails with this error instead of writing anew.
+  bool poisoned_ = false;
+  int poisonCode_ = 0;
+  std::string poisonMessage_;
+
+  std::uint64_t counter_ = 0;
+  std::uint64_t localChanges_ = 0;
+  std::uint64_t seenLocal_ = 0;
+  std::int64_t seenTotalChanges_ = -1;
+  std::int64_t seenDataVersion_ = -1;
+
+  bool catalogLoaded_ = false;
+  std::int64_t catalogCookie_ = -1;
+  std::uint64_t catalogVersion_ = 0;
+  std::vector<TableInfoPtr> tables_;                        // creation order
+  std::unordered_map<std::string, TableInfoPtr> byName_;    // NameKey -> table
+  bool countsTable_ = false;  // the internal counts table exists
+
+  std::vector<ConnectionDependent*> dependents_;
+};
+
+// Makes several statements of one layer operation all-or-nothing (a table
+// with its metadata and triggers, an ordered UPDATE in two steps, a row
+// written with its cascade): enters an operation scope, starts the write
+// (BEGIN IMMEDIATE when no transaction is open) and opens a savepoint.
+// Commit() keeps the work; leaving without Commit() rolls back to the
+// savepoint. The scope is left either way, so outside any operation the
+// work is committed (or dropped) at once, and inside one it joins the
+// operation's transaction.
+class AtomicWrite {
+ public:
+  explicit AtomicWrite(Connection& connection);
+  ~AtomicWrite();
+  void Commit();
+
+  AtomicWrite(const AtomicWrite&) = delete;
+  AtomicWrite& operator=(const AtomicWrite&) = delete;
+
+ private:
+  Connection& connection_;
+  bool open_ = false;
+};
+
+}  // namespace tf::dao
