@@ -69,12 +69,15 @@ constexpr unsigned HRESULT_CODE(HRESULT hr) { return static_cast<unsigned>(hr) &
 
 // A point in time in 100-nanosecond intervals since 1 January 1601 (UTC),
 // split into two 32-bit halves.
+#ifndef TF_FILETIME_DEFINED
+#define TF_FILETIME_DEFINED
 struct FILETIME {
   DWORD dwLowDateTime;
   DWORD dwHighDateTime;
 };
 using PFILETIME = FILETIME*;
 using LPFILETIME = FILETIME*;
+#endif
 
 union ULARGE_INTEGER {
   struct {
