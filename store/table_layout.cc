@@ -1,0 +1,37 @@
+#include "store/table_layout.h"
+
+#include "tfserver/status_codes.h"
+
+namespace store {
+
+tf::dao::FieldInfo Column(std::string_view name, tf::dao::FieldType type, long size, long attributes) {
+  tf::dao::FieldInfo field;
+  field.name = name;
+  field.type = type;
+  field.size = size;
+  field.attributes = attributes;
+  return field;
+}
+
+tf::dao::IndexInfo PrimaryKeyIndex(std::initializer_list<std::string_view> fields) {
+  tf::dao::IndexInfo index;
+  index.name = "PrimaryKey";
+  for (std::string_view field : fields) index.fields.push_back({std::string(field), false});
+  index.primary = true;
+  index.unique = true;
+  index.required = true;
+  return index;
+}
+
+HRESULT CreateTableFromLayout(tf::dao::Database* database, TableLayoutFunction layout, std::string_view name) noexcept {
+  if (database == nullptr) return E_CREATETABLEFAILED;
+  try {
+    // The layer appends the table with its indexes in one step, or adds nothing.
+    database->CreateTableDef(layout(name));
+    return S_OK;
+  } catch (...) {
+    return E_CREATETABLEFAILED;
+  }
+}
+
+}  // namespace store
