@@ -15,6 +15,8 @@ struct BlockRow {
   std::string m_BlockType;
   std::string m_SymbolName;
   DATE m_TimeStamp = 0.0;
+
+  bool operator==(const BlockRow&) const = default;
 };
 
 }  // namespace store

@@ -16,6 +16,8 @@ struct BoundsRow {
   BYTE m_Dimension = 0;
   SHORT m_LowBound = 0;
   SHORT m_HighBound = 0;
+
+  bool operator==(const BoundsRow&) const = default;
 };
 
 }  // namespace store

@@ -14,6 +14,8 @@ namespace store {
 struct ConnectionRow {
   std::string m_Connection;
   std::string m_DefaultConnection;  // "True" or "False"
+
+  bool operator==(const ConnectionRow&) const = default;
 };
 
 }  // namespace store

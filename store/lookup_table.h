@@ -14,6 +14,8 @@ struct LookupTableRow {
   std::string m_ElementName;
   std::string m_AbsoluteAddress;  // the runtime name
   std::string m_Server;
+
+  bool operator==(const LookupTableRow&) const = default;
 };
 
 }  // namespace store

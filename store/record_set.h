@@ -138,6 +138,7 @@ class RecordSetCore {
 template <class Row>
 class CRecordSet : public Row, public RecordSetCore {
  public:
+  using RowType = Row;
   using Binding = ColumnBinding<Row>;
 
   template <class T>

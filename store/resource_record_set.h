@@ -21,6 +21,8 @@ struct ResourceRow {
   std::string m_Version;
   std::string m_DefaultResource;  // "True" or "False"
   std::string m_DirtyFlag;        // "True" or "False"
+
+  bool operator==(const ResourceRow&) const = default;
 };
 
 }  // namespace store

@@ -28,6 +28,8 @@ struct StructureRow {
   double m_EUHi = 0.0;
   double m_EULo = 0.0;
   BYTE m_Updated = 0;  // 1 when written in the current update cycle
+
+  bool operator==(const StructureRow&) const = default;
 };
 
 }  // namespace store
