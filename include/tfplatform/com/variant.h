@@ -127,8 +127,13 @@ using LPVARIANT = VARIANT*;
 #define V_VT(v) ((v)->vt)
 #define V_ISBYREF(v) (((v)->vt & VT_BYREF) != 0)
 #define V_ISARRAY(v) (((v)->vt & VT_ARRAY) != 0)
+#define V_I1(v) ((v)->cVal)
 #define V_I2(v) ((v)->iVal)
 #define V_I4(v) ((v)->lVal)
+#define V_UI1(v) ((v)->bVal)
+#define V_UI2(v) ((v)->uiVal)
+#define V_UI4(v) ((v)->ulVal)
+#define V_R4(v) ((v)->fltVal)
 #define V_R8(v) ((v)->dblVal)
 #define V_DATE(v) ((v)->date)
 #define V_BSTR(v) ((v)->bstrVal)
@@ -137,43 +142,91 @@ using LPVARIANT = VARIANT*;
 #define V_UNKNOWN(v) ((v)->punkVal)
 #define V_DISPATCH(v) ((v)->pdispVal)
 #define V_ARRAY(v) ((v)->parray)
-#define V_UI1(v) ((v)->bVal)
-#define V_UI2(v) ((v)->uiVal)
-#define V_UI4(v) ((v)->ulVal)
-#define V_I1(v) ((v)->cVal)
-#define V_VARIANTREF(v) ((v)->pvarVal)
 #define V_BYREF(v) ((v)->byref)
+#define V_I2REF(v) ((v)->piVal)
+#define V_I4REF(v) ((v)->plVal)
+#define V_R8REF(v) ((v)->pdblVal)
+#define V_BSTRREF(v) ((v)->pbstrVal)
+#define V_BOOLREF(v) ((v)->pboolVal)
+#define V_ARRAYREF(v) ((v)->pparray)
+#define V_UNKNOWNREF(v) ((v)->ppunkVal)
+#define V_DISPATCHREF(v) ((v)->ppdispVal)
+#define V_VARIANTREF(v) ((v)->pvarVal)
 
-// Flags of VariantChangeType.
+// Flags of VariantChangeType. Conversions always use the invariant (US)
+// conventions, so the locale flags are accepted and change nothing.
 constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
 constexpr USHORT VARIANT_ALPHABOOL = 0x02;
+constexpr USHORT VARIANT_NOUSEROVERRIDE = 0x04;
+constexpr USHORT VARIANT_LOCALBOOL = 0x10;
 
+// Variants hold: empty, null, I1, I2, I4, UI1, UI2, UI4, R4, R8, DATE, BSTR,
+// BOOL, ERROR, UNKNOWN, DISPATCH (and CY, I8, UI8, INT, UINT as plain values
+// that are copied but not converted); VT_ARRAY with one of those element types
+// or VARIANT (the variant owns the SAFEARRAY); VT_BYREF with any of them or
+// VARIANT (the variant owns nothing). Any other type is DISP_E_BADVARTYPE.
 extern "C" {
 void VariantInit(VARIANTARG* v);
+// Frees a text, releases an interface, destroys an array (DISP_E_ARRAYISLOCKED
+// when it is locked, and the variant stays as it was); a by-reference value
+// frees nothing. The variant is empty afterwards.
 HRESULT VariantClear(VARIANTARG* v);
+// Deep copy (texts and arrays copied, interfaces AddRef'd; a by-reference
+// value copies the reference). The destination is cleared first.
 HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source);
 // Copies and follows a by-reference source to its value.
 HRESULT VariantCopyInd(VARIANT* destination, const VARIANTARG* source);
+// Converts among the convertible types above; destination may be source.
+// By-reference sources are followed; an object is read through its value
+// property (DISPID_VALUE) unless VARIANT_NOVALUEPROP. Float to integer rounds
+// half to even. Texts are parsed and printed in the invariant US convention
+// whatever the locale: numbers with '.', dates as m/d/yyyy h:mm:ss AM|PM.
+// DISP_E_OVERFLOW when the value does not fit, DISP_E_TYPEMISMATCH when it
+// cannot be converted, DISP_E_BADVARTYPE for a type we do not convert. On
+// failure the destination is left as it was.
 HRESULT VariantChangeType(VARIANTARG* destination, const VARIANTARG* source, USHORT flags, VARTYPE vt);
 HRESULT VariantChangeTypeEx(VARIANTARG* destination, const VARIANTARG* source, LCID lcid, USHORT flags, VARTYPE vt);
 
+// Arrays of any number of dimensions (the system uses one and two), each
+// with its own lower bound; elements are laid out with the leftmost index
+// varying fastest. Element types: I1, UI1, I2, UI2, I4, UI4, R4, R8, DATE,
+// BOOL, ERROR, BSTR, VARIANT, UNKNOWN, DISPATCH (and CY, I8, UI8, INT, UINT).
+// bounds holds dims bounds, the leftmost dimension first. Null for a bad
+// type, no dimension, an upper bound past the LONG range, or a size that
+// does not fit in 32 bits.
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds);
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements);
+// Destroys the elements (frees texts, clears variants, releases interfaces)
+// and the array. DISP_E_ARRAYISLOCKED while it is locked.
 HRESULT SafeArrayDestroy(SAFEARRAY* array);
 UINT SafeArrayGetDim(SAFEARRAY* array);
 UINT SafeArrayGetElemsize(SAFEARRAY* array);
-// dim counts from 1, the leftmost dimension first.
+// dim counts from 1, the leftmost dimension first; DISP_E_BADINDEX outside.
 HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* lowerBound);
 HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* upperBound);
-// indices holds one index per dimension, the leftmost dimension first.
+// indices holds one index per dimension, the leftmost dimension first;
+// DISP_E_BADINDEX when one is outside its bounds.
+// GetElement: value points at the place to fill (BSTR*, VARIANT*, IUnknown**,
+// ...), which receives a copy: a new text, a deep-copied variant, an added
+// reference. The place is an out-parameter: what it held is not freed.
 HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value);
+// PutElement: value points at the value, except for BSTR, UNKNOWN and
+// DISPATCH arrays, where it is the text or interface pointer itself. The
+// array stores a copy and frees the element it replaces.
 HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value);
 HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, LONG* indices, void** element);
+// Locks the array and hands out its data (null when it has no element).
 HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
 HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
 HRESULT SafeArrayLock(SAFEARRAY* array);
+// E_UNEXPECTED when the array is not locked.
 HRESULT SafeArrayUnlock(SAFEARRAY* array);
 HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
+// A deep copy (texts, variants and arrays in variants copied, interfaces
+// AddRef'd); a null source gives a null copy.
 HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
+// Changes the bounds of the last (rightmost) dimension: elements beyond the
+// new end are destroyed, new ones are zero (empty, null). Fails with
+// DISP_E_ARRAYISLOCKED while locked and leaves the array as it was on failure.
 HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastDimension);
 }
