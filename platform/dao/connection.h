@@ -314,6 +314,7 @@ class Connection {
   std::unordered_map<sqlite3_stmt*, std::string> cacheKeyOf_;
 
   int scopeDepth_ = 0;
+  bool txnStarted_ = false;  // BEGIN IMMEDIATE of an operation is open
   // Set when a storage failure rolled the operation back: the rest of the
   // outermost operation fails with this error instead of writing anew.
   bool poisoned_ = false;

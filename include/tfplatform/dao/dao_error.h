@@ -13,6 +13,7 @@ namespace tf::dao {
 enum class ErrorNumber : int {
   kGeneric = 3000,
   kTableExists = 3010,
+  kTooFewParameters = 3061,       // a name in a statement that is no field of its table
   kObjectExists = 3012,
   kNoCurrentRecord = 3021,
   kFileNotFound = 3024,
@@ -27,6 +28,12 @@ enum class ErrorNumber : int {
   kRecordDeleted = 3167,
   kRelatedRecordRequired = 3201,
   kDatabaseExists = 3204,
+  kInvalidPath = 3044,            // the folder of a file does not exist
+  kInvalidName = 3125,            // a name the engine does not accept for an object
+  kFieldExists = 3191,            // a field defined twice in one table
+  kRelatedRecordsExist = 3200,    // a row that other rows depend on (relation without cascade)
+  kFieldRequired = 3314,          // null in a column that must hold a value
+  kNumericOverflow = 3349,        // a number outside its column's range
   kLocked = 3260,
   kItemNotFound = 3265,
   kTypeMismatch = 3464,

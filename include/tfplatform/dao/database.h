@@ -78,6 +78,7 @@ class Database {
   friend class Engine;
   friend class Recordset;
   friend class OperationScope;
+  friend class Connection;
 };
 
 }  // namespace tf::dao

@@ -1,0 +1,222 @@
+// The table catalog of a connection and the tables' row counts.
+//
+// The physical columns (pragma table_info) are the truth about what a table
+// holds; the layer's metadata adds what SQLite does not keep (the engine's
+// type, size and attributes as appended, the indexes as appended, the order
+// of creation). A table or column that a tool added without the layer is
+// read from its declared type.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include "dao/column_types.h"
+#include "dao/connection.h"
+#include "dao/internal_schema.h"
+
+namespace tf::dao {
+
+int TableInfo::FieldIndex(std::string_view column) const {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (SameName(fields[i].name, column)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+namespace {
+
+struct PhysicalColumn {
+  std::string name;
+  std::string declaredType;
+  bool notNull = false;
+  int pk = 0;  // position in the primary key from 1, 0 when not in it
+};
+
+std::vector<PhysicalColumn> ReadColumns(Connection& connection, const std::string& table) {
+  std::vector<PhysicalColumn> columns;
+  Statement st = connection.Prepare("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+  st.BindText(1, table);
+  while (st.Step()) {
+    columns.push_back({st.ColumnText(0), st.ColumnText(1), st.ColumnInteger(2) != 0, static_cast<int>(st.ColumnInteger(3))});
+  }
+  return columns;
+}
+
+}  // namespace
+
+std::int64_t Connection::SchemaCookie() {
+  Statement st = Prepare("PRAGMA schema_version");
+  return st.Step() ? st.ColumnInteger(0) : 0;
+}
+
+void Connection::InvalidateCatalog() noexcept { catalogLoaded_ = false; }
+
+void Connection::LoadCatalog() {
+  CheckOpen();
+  std::int64_t cookie = SchemaCookie();
+
+  // Objects of the file, in the order SQLite keeps them.
+  std::vector<std::string> physical;
+  std::set<std::string> objects;  // NameKey of every table, index and trigger
+  {
+    Statement st = Prepare("SELECT type, name FROM sqlite_schema ORDER BY rowid");
+    while (st.Step()) {
+      std::string type = st.ColumnText(0);
+      std::string name = st.ColumnText(1);
+      objects.insert(NameKey(name));
+      if (type == "table" && !IsInternalName(name) && NameKey(name).rfind("sqlite_", 0) != 0) physical.push_back(name);
+    }
+  }
+  bool hasMetadata = objects.count(kTablesTable) && objects.count(kFieldsTable) && objects.count(kIndexesTable);
+  countsTable_ = objects.count(kCountsTable) != 0;
+
+  // Creation order: the metadata's order first, then tables it does not know.
+  std::vector<std::string> order;
+  std::set<std::string> physicalKeys;
+  for (const std::string& name : physical) physicalKeys.insert(NameKey(name));
+  std::set<std::string> ordered;
+  if (hasMetadata) {
+    Statement st = Prepare("SELECT name FROM __tf_tables ORDER BY seq");
+    while (st.Step()) {
+      std::string name = st.ColumnText(0);
+      if (physicalKeys.count(NameKey(name)) && ordered.insert(NameKey(name)).second) order.push_back(name);
+    }
+  }
+  for (const std::string& name : physical) {
+    if (ordered.insert(NameKey(name)).second) order.push_back(name);
+  }
+
+  // Metadata of every table at once, keyed by the table's name key.
+  std::map<std::string, std::vector<FieldInfo>> metaFields;
+  std::map<std::string, std::vector<IndexInfo>> metaIndexes;
+  std::set<std::string> described;  // tables the metadata describes
+  if (hasMetadata) {
+    Statement fields = Prepare(
+        "SELECT tbl, name, type, size, attributes, required, allow_zero_length FROM __tf_fields ORDER BY tbl, pos");
+    while (fields.Step()) {
+      FieldInfo field;
+      field.name = fields.ColumnText(1);
+      field.type = static_cast<FieldType>(fields.ColumnInteger(2));
+      field.size = static_cast<long>(fields.ColumnInteger(3));
+      field.attributes = static_cast<long>(fields.ColumnInteger(4));
+      field.required = fields.ColumnInteger(5) != 0;
+      field.allowZeroLength = fields.ColumnInteger(6) != 0;
+      std::string key = NameKey(fields.ColumnText(0));
+      described.insert(key);
+      metaFields[key].push_back(std::move(field));
+    }
+    Statement indexes = Prepare(
+        "SELECT tbl, name, fields, is_primary, is_unique, is_required, ignore_nulls, clustered FROM __tf_indexes "
+        "ORDER BY tbl, pos");
+    while (indexes.Step()) {
+      IndexInfo index;
+      index.name = indexes.ColumnText(1);
+      index.fields = DecodeIndexFields(indexes.ColumnText(2));
+      index.primary = indexes.ColumnInteger(3) != 0;
+      index.unique = indexes.ColumnInteger(4) != 0;
+      index.required = indexes.ColumnInteger(5) != 0;
+      index.ignoreNulls = indexes.ColumnInteger(6) != 0;
+      index.clustered = indexes.ColumnInteger(7) != 0;
+      metaIndexes[NameKey(indexes.ColumnText(0))].push_back(std::move(index));
+    }
+  }
+
+  std::vector<TableInfoPtr> tables;
+  std::unordered_map<std::string, TableInfoPtr> byName;
+  for (const std::string& name : order) {
+    auto info = std::make_shared<TableInfo>();
+    info->name = name;
+    std::string key = NameKey(name);
+    const std::vector<FieldInfo>& meta = metaFields[key];
+    std::vector<PhysicalColumn> columns = ReadColumns(*this, name);
+    std::vector<std::pair<int, int>> keyColumns;  // (position in key, column)
+    for (const PhysicalColumn& column : columns) {
+      FieldInfo field;
+      bool found = false;
+      for (const FieldInfo& candidate : meta) {
+        if (SameName(candidate.name, column.name)) {
+          field = candidate;
+          found = true;
+          break;
+        }
+      }
+      if (!found) field = InferField(column.name, column.declaredType);
+      field.name = column.name;
+      field.ordinalPosition = static_cast<int>(info->fields.size());
+      if (column.pk > 0) keyColumns.emplace_back(column.pk, field.ordinalPosition);
+      info->nullable.push_back(!column.notNull && column.pk == 0);
+      info->fields.push_back(std::move(field));
+    }
+    std::sort(keyColumns.begin(), keyColumns.end());
+    for (const auto& entry : keyColumns) info->primaryKey.push_back(entry.second);
+    if (info->primaryKey.size() == 1 && NameKey(columns[info->primaryKey[0]].declaredType) == "integer") {
+      info->rowidColumn = info->primaryKey[0];
+      info->nullable[info->rowidColumn] = false;
+    }
+    if (described.count(key)) {
+      info->indexes = metaIndexes[key];
+    } else if (!info->primaryKey.empty()) {
+      IndexInfo primary;
+      primary.name = "PrimaryKey";
+      primary.primary = primary.unique = primary.required = true;
+      for (int column : info->primaryKey) primary.fields.push_back({info->fields[column].name, false});
+      info->indexes.push_back(std::move(primary));
+    }
+    info->counted = countsTable_ && objects.count(NameKey(CountTriggerName(name, true))) &&
+                    objects.count(NameKey(CountTriggerName(name, false)));
+    byName.emplace(key, info);
+    tables.push_back(std::move(info));
+  }
+
+  tables_ = std::move(tables);
+  byName_ = std::move(byName);
+  catalogCookie_ = cookie;
+  catalogVersion_ = ChangeCounter();
+  catalogLoaded_ = true;
+}
+
+TableInfoPtr Connection::FindTable(std::string_view name) {
+  CheckOpen();
+  if (!catalogLoaded_) {
+    LoadCatalog();
+  } else if (ChangeCounter() != catalogVersion_) {
+    // Something changed; only a change of the schema cookie means the
+    // tables did (another connection's DDL among them).
+    if (SchemaCookie() != catalogCookie_) {
+      ClearStatementCache();
+      LoadCatalog();
+    } else {
+      catalogVersion_ = counter_;
+    }
+  }
+  auto found = byName_.find(NameKey(name));
+  return found == byName_.end() ? nullptr : found->second;
+}
+
+TableInfoPtr Connection::Table(std::string_view name) {
+  TableInfoPtr table = FindTable(name);
+  if (!table) {
+    ThrowDaoError(ErrorNumber::kTableNotFound, "Cannot find the input table or query '" + std::string(name) + "'.");
+  }
+  return table;
+}
+
+std::vector<TableInfoPtr> Connection::Tables() {
+  FindTable({});
+  return tables_;
+}
+
+std::int64_t Connection::RowCount(const TableInfo& table) {
+  CheckOpen();
+  if (table.counted && countsTable_) {
+    Statement st = Prepare("SELECT n FROM __tf_counts WHERE tbl = ?1");
+    st.BindText(1, table.name);
+    if (st.Step()) return st.ColumnInteger(0);
+  }
+  Statement st = Prepare("SELECT count(*) FROM " + QuoteIdentifier(table.name));
+  return st.Step() ? st.ColumnInteger(0) : 0;
+}
+
+}  // namespace tf::dao

@@ -1,0 +1,339 @@
+// Opening and closing the SQLite connection, operation transactions and the
+// change counter.
+#include "dao/connection.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "dao/internal_schema.h"
+
+namespace tf::dao {
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A missing file is 3024; a file in a folder that does not exist is 3044.
+[[noreturn]] void ThrowMissing(const std::string& path) {
+  struct stat st;
+  if (::stat(FolderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    ThrowDaoError(ErrorNumber::kInvalidPath, "'" + path + "' is not a valid path.");
+  }
+  ThrowDaoError(ErrorNumber::kFileNotFound, "Could not find file '" + path + "'.");
+}
+
+// Makes the new, empty file (which SQLite takes as an empty database)
+// atomically, so that two creators never both succeed, and removes log
+// companions that a deleted database may have left: a new database must
+// never meet a stale log.
+void CreateEmptyFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    int error = errno;
+    if (error == EEXIST) ThrowDaoError(ErrorNumber::kDatabaseExists, "Database '" + path + "' already exists.");
+    if (error == ENOENT || error == ENOTDIR) ThrowMissing(path);
+    if (error == EACCES || error == EROFS || error == EPERM) {
+      ThrowDaoError(ErrorNumber::kReadOnly, "Cannot create '" + path + "': " + std::strerror(error));
+    }
+    if (error == ENOSPC) ThrowDaoError(ErrorNumber::kDiskFull, "Cannot create '" + path + "': disk full");
+    ThrowDaoError(ErrorNumber::kGeneric, "Cannot create '" + path + "': " + std::strerror(error));
+  }
+  ::close(fd);
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+}
+
+// A file in write-ahead-log mode needs its -shm companion even to be read.
+// On a read-only disk (the folder cannot be written, and no log exists, so
+// no writer can be at work) SQLite cannot make it; the file is then opened
+// as immutable, which reads it without any companion.
+bool NeedsImmutableOpen(const std::string& path) {
+  if (::access(FolderOf(path).c_str(), W_OK) == 0) return false;
+  struct stat st;
+  if (::stat((path + "-wal").c_str(), &st) == 0 || ::stat((path + "-shm").c_str(), &st) == 0) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char header[20] = {};
+  ssize_t got = ::read(fd, header, sizeof header);
+  ::close(fd);
+  // Bytes 18 and 19 of the header are 2 for a file in WAL mode.
+  return got == static_cast<ssize_t>(sizeof header) && header[18] == 2 && header[19] == 2;
+}
+
+// `path` as an SQLite URI naming the file read-only and immutable; every
+// byte that could mean something in a URI is percent-encoded.
+std::string ImmutableUri(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+                 c == '-' || c == '_' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+}  // namespace
+
+Connection::Connection(std::string path) : path_(std::move(path)) {}
+
+Connection::~Connection() { Close(); }
+
+std::shared_ptr<Connection> Connection::Open(const std::string& path, OpenMode mode, bool exclusive) {
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    ThrowDaoError(ErrorNumber::kInvalidPath, "'" + path + "' is not a valid path.");
+  }
+  if (mode == OpenMode::kCreate) {
+    CreateEmptyFile(path);
+  } else if (!FileExists(path)) {
+    ThrowMissing(path);
+  }
+  std::shared_ptr<Connection> connection(new Connection(path));
+  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  flags |= mode == OpenMode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  sqlite3* db = nullptr;
+  bool immutable = mode != OpenMode::kCreate && ::access(path.c_str(), W_OK) != 0 && NeedsImmutableOpen(path);
+  int rc = immutable ? sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
+                                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_READONLY |
+                                           SQLITE_OPEN_URI,
+                                       nullptr)
+                     : sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+    sqlite3_close_v2(db);
+    if ((code & 0xff) == SQLITE_NOMEM) throw std::bad_alloc();
+    ThrowSqliteError(code, message + " ('" + path + "')");
+  }
+  connection->db_ = db;
+  try {
+    connection->Configure(mode, exclusive);
+  } catch (...) {
+    connection->Close();
+    throw;
+  }
+  return connection;
+}
+
+void Connection::Configure(OpenMode mode, bool exclusive) {
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // Double-quoted names must always be names: a quoted name that matches no
+  // column is an error, never silently a text.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  readOnly_ = mode == OpenMode::kReadOnly || sqlite3_db_readonly(db_, "main") == 1;
+
+  if (exclusive) Exec("PRAGMA locking_mode=EXCLUSIVE");
+  // Reading the schema is what tells a database from another file (3049).
+  {
+    Statement check = Prepare("SELECT count(*) FROM sqlite_schema");
+    check.Step();
+  }
+  if (!readOnly_) {
+    Statement wal = Prepare("PRAGMA journal_mode=WAL");
+    if (wal.Step() && wal.ColumnText(0) != "wal") {
+      ThrowDaoError(ErrorNumber::kGeneric, "The database cannot be switched to write-ahead logging.");
+    }
+  }
+  Exec("PRAGMA synchronous=NORMAL");
+  // REPLACE must fire delete triggers, or row counts would drift.
+  Exec("PRAGMA recursive_triggers=ON");
+  if (exclusive) Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_schema; COMMIT" : "BEGIN EXCLUSIVE; COMMIT");
+  if (!readOnly_) UpgradeInternalSchema(*this);
+  LoadCatalog();
+}
+
+void Connection::Close() noexcept {
+  if (db_ == nullptr) return;
+  try {
+    CommitPending();
+  } catch (...) {
+    // CommitPending rolled back what it could not commit.
+  }
+  std::vector<ConnectionDependent*> dependents;
+  dependents.swap(dependents_);
+  for (ConnectionDependent* dependent : dependents) dependent->OnConnectionClosing();
+  ClearStatementCache();
+  // close_v2: a statement still held by a guard is finalized when the guard
+  // goes, and the connection really closes then.
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  tables_.clear();
+  byName_.clear();
+  catalogLoaded_ = false;
+  scopeDepth_ = 0;
+  poisoned_ = false;
+}
+
+void Connection::CheckOpen() const {
+  if (db_ == nullptr) ThrowDaoError(ErrorNumber::kGeneric, "Object invalid or no longer set: the database is closed.");
+}
+
+void Connection::Raise(int rc) {
+  if (db_ == nullptr) ThrowSqliteError(rc, sqlite3_errstr(rc));
+  int code = sqlite3_extended_errcode(db_);
+  if ((code & 0xff) != (rc & 0xff)) code = rc;
+  RaiseWith(code, sqlite3_errmsg(db_));
+}
+
+void Connection::RaiseWith(int extendedCode, std::string_view message) {
+  int primary = extendedCode & 0xff;
+  bool storage = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CORRUPT ||
+                 primary == SQLITE_NOTADB;
+  if (db_ != nullptr && scopeDepth_ > 0) {
+    bool rolledBackBySqlite = txnStarted_ && sqlite3_get_autocommit(db_) != 0;
+    if (storage || rolledBackBySqlite) {
+      if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      txnStarted_ = false;
+      poisoned_ = true;
+      poisonCode_ = extendedCode;
+      poisonMessage_ = std::string(message);
+      NoteChange();
+      InvalidateCatalog();
+    }
+  }
+  ThrowSqliteError(extendedCode, message);
+}
+
+// --- transactions -------------------------------------------------------------
+
+void Connection::EnterScope() {
+  CheckOpen();
+  ++scopeDepth_;
+}
+
+void Connection::LeaveScope(bool mayThrow) {
+  if (scopeDepth_ == 0) return;
+  if (--scopeDepth_ > 0) return;
+  if (poisoned_) {
+    poisoned_ = false;
+    return;
+  }
+  if (db_ == nullptr) return;
+  if (mayThrow) {
+    CommitPending();
+  } else {
+    try {
+      CommitPending();
+    } catch (...) {
+      // The scope ends in a destructor; CommitPending rolled back.
+    }
+  }
+}
+
+bool Connection::InTransaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+
+void Connection::BeginWriteIfNeeded() {
+  CheckOpen();
+  if (readOnly_) ThrowDaoError(ErrorNumber::kReadOnly, "Cannot update. Database or object is read-only.");
+  if (poisoned_) ThrowSqliteError(poisonCode_, poisonMessage_);
+  if (scopeDepth_ == 0 || InTransaction()) return;
+  Exec("BEGIN IMMEDIATE");
+  txnStarted_ = true;
+}
+
+void Connection::CommitPending() {
+  txnStarted_ = false;
+  if (!InTransaction()) return;
+  int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return;
+  int code = sqlite3_extended_errcode(db_);
+  std::string message = sqlite3_errmsg(db_);
+  if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  NoteChange();
+  InvalidateCatalog();
+  ThrowSqliteError(code, message);
+}
+
+AtomicWrite::AtomicWrite(Connection& connection) : connection_(connection) {
+  connection_.EnterScope();
+  try {
+    connection_.BeginWriteIfNeeded();
+    connection_.Exec("SAVEPOINT __tf_atomic");
+    open_ = true;
+  } catch (...) {
+    connection_.LeaveScope(false);
+    throw;
+  }
+}
+
+void AtomicWrite::Commit() {
+  if (!open_) return;
+  open_ = false;
+  connection_.Exec("RELEASE __tf_atomic");
+}
+
+AtomicWrite::~AtomicWrite() {
+  if (open_ && connection_.InTransaction()) {
+    // Back to the savepoint: nothing of this write stays. A storage failure
+    // may have rolled the whole transaction back already.
+    sqlite3_exec(connection_.Handle(), "ROLLBACK TO __tf_atomic; RELEASE __tf_atomic", nullptr, nullptr, nullptr);
+    connection_.NoteChange();
+    connection_.InvalidateCatalog();
+  }
+  connection_.LeaveScope(false);
+}
+
+// --- change detection -----------------------------------------------------------
+
+std::uint64_t Connection::ChangeCounter() {
+  CheckOpen();
+  bool moved = localChanges_ != seenLocal_;
+  seenLocal_ = localChanges_;
+  std::int64_t total = sqlite3_total_changes64(db_);
+  if (total != seenTotalChanges_) {
+    moved = true;
+    seenTotalChanges_ = total;
+  }
+  if (!InTransaction()) {
+    // Stepping the pragma starts a read, which is when SQLite learns of the
+    // commits of other connections; the value moves with each of them.
+    Statement version = Prepare("PRAGMA data_version");
+    if (version.Step()) {
+      std::int64_t value = version.ColumnInteger(0);
+      if (value != seenDataVersion_) {
+        moved = true;
+        seenDataVersion_ = value;
+      }
+    }
+  }
+  if (moved) ++counter_;
+  return counter_;
+}
+
+// --- dependents -------------------------------------------------------------------
+
+void Connection::Attach(ConnectionDependent* dependent) {
+  CheckOpen();
+  dependents_.push_back(dependent);
+}
+
+void Connection::Detach(ConnectionDependent* dependent) noexcept {
+  auto it = std::find(dependents_.begin(), dependents_.end(), dependent);
+  if (it != dependents_.end()) dependents_.erase(it);
+}
+
+}  // namespace tf::dao

@@ -1,0 +1,21 @@
+// The commit boundary of one interface operation.
+#include "tfplatform/dao/operation_scope.h"
+
+#include "dao/connection.h"
+#include "tfplatform/dao/database.h"
+
+namespace tf::dao {
+
+OperationScope::OperationScope(Database* database) {
+  if (database == nullptr || !database->IsOpen()) return;
+  // The scope holds the connection, not the database: an operation may
+  // destroy its database (a failed open) before the scope ends.
+  connection_ = Connection::Of(*database);
+  connection_->EnterScope();
+}
+
+OperationScope::~OperationScope() {
+  if (connection_) connection_->LeaveScope(false);
+}
+
+}  // namespace tf::dao

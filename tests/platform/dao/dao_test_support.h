@@ -1,0 +1,46 @@
+// Shared pieces of the engine access layer's tests: a private folder per
+// test, and the table layouts of a tag file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tfplatform/dao/schema.h"
+
+namespace tf::dao::testing {
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The tables of a tag file, as the store layer creates them.
+TableDefInfo ResourceTable();
+TableDefInfo LookupTable();
+TableDefInfo TagListTable(const std::string& resource);
+TableDefInfo StructureTable(const std::string& resource);
+TableDefInfo BoundsTable(const std::string& resource);
+TableDefInfo BlockTable(const std::string& resource);
+TableDefInfo ConnectionTable(const std::string& resource);
+// The cascade relation between a resource's Structure and Bounds tables.
+RelationInfo CascadeRelation(const std::string& resource);
+
+// Runs one plain SQLite statement on a file through a connection of its
+// own and returns the first column of every row as text ("NULL" for null).
+std::vector<std::string> RawQuery(const std::string& file, const std::string& sql);
+// Writes `bytes` to a new file (or replaces it).
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+}  // namespace tf::dao::testing

@@ -1,0 +1,207 @@
+// Creating, opening and closing databases; files that are not databases.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "dao/connection.h"
+#include "dao_test_support.h"
+#include "tfplatform/dao/database.h"
+#include "tfplatform/dao/engine.h"
+
+namespace tf::dao {
+namespace {
+
+using testing::TempDir;
+
+int ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const DaoError& error) {
+    return static_cast<int>(error.Number());
+  }
+  return 0;
+}
+
+// Runs `body` in a child process without root's right to ignore file
+// permissions, so that permission tests mean the same for every user.
+// Answers the child's exit status (0 when every expectation held).
+int RunUnprivileged(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    int result = 91;
+    try {
+      result = body();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "unprivileged: %s\n", error.what());
+    }
+    ::_exit(result);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+std::unique_ptr<Database> CreateWithTable(const std::string& path) {
+  auto db = Engine::Instance().DefaultWorkspace().CreateDatabase(path, dbLangGeneral);
+  db->CreateTableDef(testing::ResourceTable());
+  return db;
+}
+
+TEST(DatabaseOpenTest, CreateMakesAnEmptyDatabaseAndRefusesAnExistingFile) {
+  TempDir dir;
+  std::string path = dir.File("new.ssd");
+  {
+    auto db = Engine::Instance().DefaultWorkspace().CreateDatabase(path, ";LANGID=0x0409;CP=1252;COUNTRY=0");
+    EXPECT_TRUE(db->IsOpen());
+    EXPECT_FALSE(db->IsReadOnly());
+    EXPECT_EQ(db->Name(), path);
+    EXPECT_EQ(db->TableDefCount(), 0);
+  }
+  EXPECT_EQ(ErrorOf([&] { Engine::Instance().DefaultWorkspace().CreateDatabase(path); }), 3204);
+  EXPECT_EQ(ErrorOf([&] { Engine::Instance().DefaultWorkspace().CreateDatabase(dir.File("no/such/folder.ssd")); }),
+            3044);
+}
+
+TEST(DatabaseOpenTest, CreateIgnoresStaleLogCompanions) {
+  TempDir dir;
+  std::string path = dir.File("t.ssd");
+  testing::WriteFile(path + "-wal", std::string(4096, 'x'));
+  testing::WriteFile(path + "-shm", std::string(32768, 'y'));
+  auto db = CreateWithTable(path);
+  EXPECT_EQ(db->TableDefCount(), 1);
+}
+
+TEST(DatabaseOpenTest, OpenModesAndMissingFiles) {
+  TempDir dir;
+  std::string path = dir.File("t.ssd");
+  CreateWithTable(path).reset();
+  Workspace& ws = Engine::Instance().DefaultWorkspace();
+  {
+    auto db = ws.OpenDatabase(path, false, false, ";PWD=ignored");
+    EXPECT_FALSE(db->IsReadOnly());
+    EXPECT_EQ(db->TableDef(0).name, "Resource");
+  }
+  {
+    auto db = ws.OpenDatabase(path, false, true);
+    EXPECT_TRUE(db->IsReadOnly());
+    EXPECT_EQ(db->TableDefCount(), 1);
+    EXPECT_EQ(ErrorOf([&] { db->Execute("DELETE FROM Resource", dbFailOnError); }), 3027);
+  }
+  {
+    auto db = ws.OpenDatabase(path, true, false);
+    EXPECT_EQ(db->TableDefCount(), 1);
+  }
+  EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.File("missing.ssd")); }), 3024);
+  EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.File("missing/t.ssd")); }), 3044);
+}
+
+TEST(DatabaseOpenTest, FilesThatAreNotDatabasesGiveCodedErrors) {
+  TempDir dir;
+  std::string good = dir.File("good.ssd");
+  {
+    auto db = CreateWithTable(good);
+    for (int i = 0; i < 200; ++i) {
+      db->Execute("UPDATE Resource SET [Vext Path] = 'x'");  // a no-op on an empty table, keeps the file small
+    }
+  }
+  // A file of a few pages, so that cutting it leaves a damaged database.
+  testing::RawQuery(good, "CREATE TABLE filler(x)");
+  testing::RawQuery(good,
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                    "INSERT INTO filler SELECT randomblob(200) FROM n");
+  std::string bytes = testing::ReadFile(good);
+  ASSERT_GT(bytes.size(), 100000u);
+
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  std::vector<Case> cases = {
+      {"text", "This is not a database file, it is text.\n"},
+      {"zeros", std::string(8192, '\0')},
+      {"header only", bytes.substr(0, 100)},
+      {"half", bytes.substr(0, bytes.size() / 2)},
+      {"garbage after header", bytes.substr(0, 100) + std::string(8000, '\x5a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File(std::string(c.name) + ".ssd");
+    testing::WriteFile(path, c.content);
+    int number = ErrorOf([&] {
+      auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(path);
+      for (int i = 0; i < db->TableDefCount(); ++i) db->TableDef(i);
+      auto raw = db->Handle();
+      (void)raw;
+      db->Execute("DELETE FROM Resource WHERE [Resource ID] = 'x'");
+    });
+    EXPECT_TRUE(number == 3049 || number == 3078) << number;
+  }
+}
+
+TEST(DatabaseOpenTest, PermissionsGiveCodedErrors) {
+  TempDir dir;
+  std::string path = dir.File("t.ssd");
+  {
+    auto db = CreateWithTable(path);
+    db->Execute("DELETE FROM Resource");
+  }
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+
+  // A file that cannot be read.
+  std::string hidden = dir.File("hidden.ssd");
+  ASSERT_EQ(::system(("cp " + path + " " + hidden).c_str()), 0);
+  ASSERT_EQ(::chmod(hidden.c_str(), 0), 0);
+  EXPECT_EQ(RunUnprivileged([&] {
+              int number = ErrorOf([&] { Engine::Instance().DefaultWorkspace().OpenDatabase(hidden); });
+              return number == 3024 ? 0 : 1;
+            }),
+            0);
+
+  // A read-only file in a folder that cannot be written (a read-only disk):
+  // both kinds of open read it; writes fail with 3027.
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  for (bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly);
+    EXPECT_EQ(RunUnprivileged([&] {
+                auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(path, false, readOnly);
+                if (!db->IsReadOnly()) return 2;
+                if (db->TableDefCount() != 1) return 3;
+                int number = ErrorOf([&] { db->Execute("DELETE FROM Resource", dbFailOnError); });
+                return number == 3027 ? 0 : 4;
+              }),
+              0);
+  }
+}
+
+TEST(DatabaseOpenTest, ClosedDatabaseReportsClosedAndRaises) {
+  TempDir dir;
+  auto db = CreateWithTable(dir.File("t.ssd"));
+  db->Close();
+  EXPECT_FALSE(db->IsOpen());
+  EXPECT_EQ(ErrorOf([&] { db->TableDefCount(); }), 3000);
+  db->Close();  // harmless
+}
+
+TEST(DatabaseOpenTest, ShutdownClosesEveryDatabaseAndTheEngineStartsAfresh) {
+  TempDir dir;
+  auto first = CreateWithTable(dir.File("a.ssd"));
+  auto workspace = Engine::Instance().OpenWorkspace();
+  auto second = workspace->CreateDatabase(dir.File("b.ssd"));
+  Engine::Instance().Shutdown();
+  EXPECT_FALSE(first->IsOpen());
+  EXPECT_FALSE(second->IsOpen());
+  EXPECT_FALSE(workspace->IsOpen());
+  EXPECT_EQ(ErrorOf([&] { workspace->OpenDatabase(dir.File("a.ssd")); }), 3000);
+  auto again = Engine::Instance().DefaultWorkspace().OpenDatabase(dir.File("a.ssd"));
+  EXPECT_EQ(again->TableDefCount(), 1);
+}
+
+}  // namespace
+}  // namespace tf::dao
