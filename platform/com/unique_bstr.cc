@@ -1,12 +1,17 @@
 #include "tfplatform/com/unique_bstr.h"
 
+#include <cstdint>
+
 #include "tfplatform/com/text.h"
 
 namespace tf {
 
 Bstr::Bstr(const OLECHAR* text) : text_(SysAllocString(text)) {}
 
-Bstr::Bstr(std::wstring_view text) : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+Bstr::Bstr(std::wstring_view text) {
+  // A length past what the 32-bit length prefix holds is refused, not cut.
+  if (text.size() <= UINT32_MAX) text_ = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
 
 Bstr Bstr::FromUtf8(std::string_view text) { return Adopt(Utf8ToBstr(text)); }
 
