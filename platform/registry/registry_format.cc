@@ -1,0 +1,321 @@
+// The registry file, a text file of lines ending in "\n" (a "\r" before it is
+// dropped; spaces and tabs around a line are ignored):
+//
+//   TFSERVER REGISTRY 1                          first line: the header
+//   ; a comment                                  comments and blank lines anywhere
+//   [HKEY_CLASSES_ROOT\CLSID\{...}]              a key: its path, root first
+//   @="TessaroNet TagFileSession Class"          its default value (REG_SZ)
+//   "ThreadingModel"="Single"                    a named REG_SZ value
+//   "Home"=expand:"%HOME%\\bin"                  REG_EXPAND_SZ
+//   "Count"=dword:0000001f                       REG_DWORD (1 to 8 hex digits)
+//   "Blob"=hex:00,ff,10                          REG_BINARY (bytes in hex, may be none)
+//   "List"=hex(7):61,00,00,00                    any other type by its number, raw bytes
+//   END                                          last line: the end of the registry
+//
+// Value lines belong to the key section above them; a key's path is split at
+// "\", every key on it exists (named by the first section that mentions it),
+// and a key with neither values nor subkeys is kept by its section alone. In
+// quoted texts "\\", "\"", "\n", "\r", "\t" and "\xHH" are escapes; other bytes
+// stand for themselves (UTF-8), except control characters other than tab. A
+// value given twice keeps the last line. Names compare without regard to case.
+// Anything else, a missing header or a missing end line makes the whole file
+// not parse: a file cut short can never pass for a smaller registry.
+//
+// The writer emits the header, every key in order of its folded path (a root
+// only when it has values), its values in order of their folded names, the
+// default value first, then "END". A REG_DWORD value not of 4 bytes is written
+// as hex(4).
+#include "registry_format.h"
+
+#include <cstdio>
+
+namespace tf::registry {
+namespace {
+
+constexpr std::string_view kHeader = "TFSERVER REGISTRY 1";
+constexpr std::string_view kEnd = "END";
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view line) {
+  while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  return line;
+}
+
+void SkipBlanks(std::string_view& rest) {
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+}
+
+bool Consume(std::string_view& rest, std::string_view word) {
+  if (!rest.starts_with(word)) return false;
+  rest.remove_prefix(word.size());
+  return true;
+}
+
+// Reads a quoted text at the start of `rest` and removes it from `rest`.
+bool ParseQuoted(std::string_view& rest, std::string& out) {
+  if (!Consume(rest, "\"")) return false;
+  out.clear();
+  while (!rest.empty()) {
+    const char c = rest.front();
+    rest.remove_prefix(1);
+    if (c == '"') return true;
+    if (c != '\\') {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b < 0x20 && c != '\t') || b == 0x7F) return false;
+      out += c;
+      continue;
+    }
+    if (rest.empty()) return false;
+    const char escape = rest.front();
+    rest.remove_prefix(1);
+    switch (escape) {
+      case '\\':
+      case '"':
+        out += escape;
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'x': {
+        if (rest.size() < 2) return false;
+        const int high = HexDigit(rest[0]);
+        const int low = HexDigit(rest[1]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high * 16 + low);
+        rest.remove_prefix(2);
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return false;  // no closing quote
+}
+
+// Comma-separated bytes of one or two hex digits, the whole of `rest`.
+bool ParseHexBytes(std::string_view rest, std::string& out) {
+  out.clear();
+  SkipBlanks(rest);
+  if (rest.empty()) return true;
+  while (true) {
+    int value = 0;
+    std::size_t digits = 0;
+    while (digits < rest.size() && digits < 3 && HexDigit(rest[digits]) >= 0)
+      value = value * 16 + HexDigit(rest[digits++]);
+    if (digits == 0 || digits > 2) return false;
+    out += static_cast<char>(value);
+    rest.remove_prefix(digits);
+    SkipBlanks(rest);
+    if (rest.empty()) return true;
+    if (!Consume(rest, ",")) return false;
+    SkipBlanks(rest);
+  }
+}
+
+bool ParseData(std::string_view rest, Value& value) {
+  if (rest.starts_with("\"")) {
+    value.type = REG_SZ;
+    return ParseQuoted(rest, value.data) && rest.empty();
+  }
+  if (Consume(rest, "expand:")) {
+    value.type = REG_EXPAND_SZ;
+    return ParseQuoted(rest, value.data) && rest.empty();
+  }
+  if (Consume(rest, "dword:")) {
+    if (rest.empty() || rest.size() > 8) return false;
+    DWORD number = 0;
+    for (const char c : rest) {
+      const int digit = HexDigit(c);
+      if (digit < 0) return false;
+      number = number * 16 + static_cast<DWORD>(digit);
+    }
+    value.type = REG_DWORD;
+    value.data.clear();
+    for (int i = 0; i < 4; ++i) value.data += static_cast<char>((number >> (8 * i)) & 0xFF);
+    return true;
+  }
+  if (Consume(rest, "hex:")) {
+    value.type = REG_BINARY;
+    return ParseHexBytes(rest, value.data);
+  }
+  if (Consume(rest, "hex(")) {
+    const std::size_t close = rest.find(')');
+    if (close == std::string_view::npos || close == 0 || close > 8) return false;
+    DWORD type = 0;
+    for (const char c : rest.substr(0, close)) {
+      const int digit = HexDigit(c);
+      if (digit < 0) return false;
+      type = type * 16 + static_cast<DWORD>(digit);
+    }
+    rest.remove_prefix(close + 1);
+    if (!Consume(rest, ":")) return false;
+    value.type = type;
+    return ParseHexBytes(rest, value.data);
+  }
+  return false;
+}
+
+bool ParseValueLine(std::string_view line, KeyRecord& key) {
+  Value value;
+  if (!Consume(line, "@") && !ParseQuoted(line, value.name)) return false;
+  SkipBlanks(line);
+  if (!Consume(line, "=")) return false;
+  SkipBlanks(line);
+  if (!ParseData(line, value)) return false;
+  EndTextAtZero(value);
+  std::string folded = FoldName(value.name);
+  auto [it, inserted] = key.values.try_emplace(std::move(folded));
+  if (inserted) {
+    it->second = std::move(value);
+  } else {
+    it->second.type = value.type;
+    it->second.data = std::move(value.data);
+  }
+  return true;
+}
+
+bool SplitKeyPath(std::string_view path, std::vector<std::string>& components) {
+  components.clear();
+  while (true) {
+    const std::size_t slash = path.find('\\');
+    const std::string_view name = path.substr(0, slash);
+    if (!IsValidKeyName(name)) return false;
+    components.emplace_back(name);
+    if (slash == std::string_view::npos) return true;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (b < 0x20 || b == 0x7F) {
+          char escape[5];
+          std::snprintf(escape, sizeof escape, "\\x%02x", b);
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void AppendHexBytes(std::string& out, std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, i == 0 ? "%02x" : ",%02x", static_cast<unsigned char>(bytes[i]));
+    out += hex;
+  }
+}
+
+void AppendValue(std::string& out, const Value& value) {
+  if (value.name.empty()) {
+    out += '@';
+  } else {
+    AppendQuoted(out, value.name);
+  }
+  out += '=';
+  if (value.type == REG_SZ) {
+    AppendQuoted(out, value.data);
+  } else if (value.type == REG_EXPAND_SZ) {
+    out += "expand:";
+    AppendQuoted(out, value.data);
+  } else if (value.type == REG_DWORD && value.data.size() == 4) {
+    DWORD number = 0;
+    for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(value.data[i]);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "dword:%08x", number);
+    out += hex;
+  } else if (value.type == REG_BINARY) {
+    out += "hex:";
+    AppendHexBytes(out, value.data);
+  } else {
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
+    out += prefix;
+    AppendHexBytes(out, value.data);
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+bool ParseRegistry(std::string_view text, Tree& tree) {
+  bool seen_header = false;
+  bool seen_end = false;
+  KeyRecord* key = nullptr;
+  std::vector<std::string> components;
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, newline));
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    if (line.empty() || line.front() == ';') continue;
+    if (seen_end) return false;
+    if (!seen_header) {
+      if (line != kHeader) return false;
+      seen_header = true;
+    } else if (line == kEnd) {
+      seen_end = true;
+    } else if (line.front() == '[') {
+      if (line.back() != ']' || !SplitKeyPath(line.substr(1, line.size() - 2), components)) return false;
+      bool created;
+      key = &tree.Create(components, created);
+    } else if (key == nullptr || !ParseValueLine(line, *key)) {
+      return false;
+    }
+  }
+  return seen_end;
+}
+
+std::string FormatRegistry(const Tree& tree) {
+  std::string out(kHeader);
+  out += '\n';
+  for (const auto& [folded, key] : tree.keys()) {
+    const bool root = key.path.find('\\') == std::string::npos;
+    if (root && key.values.empty()) continue;
+    out += "\n[";
+    out += key.path;
+    out += "]\n";
+    for (const auto& [folded_name, value] : key.values) AppendValue(out, value);
+  }
+  out += '\n';
+  out += kEnd;
+  out += '\n';
+  return out;
+}
+
+}  // namespace tf::registry
