@@ -6,10 +6,11 @@
 // from a value upward" over a descending order never meets a duplicate.
 // SQLite checks keys row by row in an order of its own, so the layer carries
 // such an update out in a way that keeps keys unique at every step:
-//  - when one integer key column is assigned, every old key is positive and
-//    every new one is too: two statements through negative keys (first
-//    SET key = -(new value), then SET key = -key), each row's other
-//    assignments made in the first; the relations' cascades follow both;
+//  - when the query orders by an integer key descending, the key becomes
+//    itself plus n >= 0 and every key is positive (the system's shift): two
+//    statements through negative keys (first SET key = -(new value), then
+//    SET key = -key), each row's other assignments made in the first; the
+//    relations' cascades follow both;
 //  - otherwise row by row in the query's order.
 // Without dbFailOnError a row that cannot be changed is skipped (UPDATE OR
 // IGNORE), as the engine skipped it; with it, the statement changes nothing
@@ -137,7 +138,7 @@ class OrderedUpdate {
 
   std::int64_t Carry() {
     int key = NegatableAssignment(statement_, table_);
-    if (key >= 0 && ThroughNegativeKeysIsSafe(key)) return ThroughNegativeKeys(key);
+    if (failOnError_ && key >= 0 && ThroughNegativeKeysIsSafe(key)) return ThroughNegativeKeys(key);
     return RowByRow();
   }
 
@@ -155,27 +156,19 @@ class OrderedUpdate {
     return " WHERE " + text.sql;
   }
 
+  // The two statements give what the row-by-row change in the query's order
+  // gives (the same rows, the same keys, a duplicate exactly where that
+  // would meet one) when the query orders by the key descending, the new
+  // key is the old one plus n >= 0, and every key is positive: each row then
+  // moves onto a key that a row processed before it has left, or that no
+  // matched row holds.
   bool ThroughNegativeKeysIsSafe(int key) {
-    std::string column = QuoteIdentifier(statement_.assignments[key].column.name);
-    {
-      Statement st = connection_.Prepare("SELECT 1 FROM " + QuoteIdentifier(table_.name) + " WHERE " + column +
-                                         " <= 0 OR " + column + " IS NULL LIMIT 1");
-      if (st.Step()) return false;
-    }
-    const sql::Expr& value = *statement_.assignments[key].value;
-    if (IsColumnPlusNonNegative(value, statement_.assignments[key].column.name)) return true;
-    sql::SqlText text;
-    text.sql = "SELECT 1 FROM " + QuoteIdentifier(table_.name) + " WHERE ";
-    if (statement_.where) {
-      text.sql += "(";
-      sql::EmitExpression(*statement_.where, Options(), text);
-      text.sql += ") AND ";
-    }
-    text.sql += "NOT ((";
-    sql::EmitExpression(value, Options(), text);
-    text.sql += ") > 0) LIMIT 1";
-    Statement st = connection_.Prepare(text.sql);
-    Bind(st, text.params);
+    const sql::Assignment& assignment = statement_.assignments[key];
+    if (!SameName(order_.front().column.name, assignment.column.name) || !order_.front().descending) return false;
+    if (!IsColumnPlusNonNegative(*assignment.value, assignment.column.name)) return false;
+    std::string column = QuoteIdentifier(assignment.column.name);
+    Statement st = connection_.Prepare("SELECT 1 FROM " + QuoteIdentifier(table_.name) + " WHERE " + column +
+                                       " <= 0 OR " + column + " IS NULL LIMIT 1");
     return !st.Step();
   }
 
@@ -188,7 +181,6 @@ class OrderedUpdate {
     negated->left = std::move(assignment.value);
     assignment.value = std::move(negated);
     sql::SqlText first = sql::EmitStatement(statement_, table_.name, Options());
-    if (!failOnError_) first.sql.replace(0, 6, "UPDATE OR IGNORE");
     std::int64_t changed = Run(connection_, first);
     std::string column = QuoteIdentifier(assignment.column.name);
     sql::SqlText second;

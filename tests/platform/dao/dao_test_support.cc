@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "dao/connection.h"
+#include "tfplatform/dao/database.h"
+
 namespace tf::dao::testing {
 
 TempDir::TempDir() {
@@ -144,6 +147,40 @@ std::vector<std::string> RawQuery(const std::string& file, const std::string& sq
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   return out;
+}
+
+int ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const DaoError& error) {
+    return static_cast<int>(error.Number());
+  }
+  return 0;
+}
+
+void Sql(Database& database, const std::string& sql) { Connection::Of(database)->Exec(sql); }
+
+std::vector<std::string> Column(Database& database, const std::string& sql) {
+  std::vector<std::string> out;
+  Statement st = Connection::Of(database)->Prepare(sql);
+  while (st.Step()) out.push_back(st.ColumnIsNull(0) ? "NULL" : st.ColumnText(0));
+  return out;
+}
+
+void MakeResource(Database& database, const std::string& resource, int rows) {
+  for (const TableDefInfo& table : {TagListTable(resource), StructureTable(resource), BoundsTable(resource),
+                                    BlockTable(resource), ConnectionTable(resource)}) {
+    database.CreateTableDef(table);
+  }
+  database.CreateRelation(CascadeRelation(resource));
+  std::string structure = "\"Structure " + resource + "\"";
+  std::string bounds = "\"Bounds " + resource + "\"";
+  Sql(database, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
+                    ") INSERT INTO " + structure +
+                    "(ID, Level, \"Symbol Name\", \"Data Type\", Updated) SELECT i, CASE WHEN i % 10 = 1 THEN 1 "
+                    "ELSE 2 END, 'm' || i, 1, i % 2 FROM n");
+  Sql(database, "INSERT INTO " + bounds + "(ID, Dimension, \"Low Bound\", \"High Bound\") SELECT ID, d.k, 0, ID % 100 FROM " +
+                    structure + ", (SELECT 1 AS k UNION ALL SELECT 2) AS d WHERE ID % 7 = 0");
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

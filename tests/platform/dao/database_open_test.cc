@@ -16,16 +16,8 @@
 namespace tf::dao {
 namespace {
 
+using testing::ErrorOf;
 using testing::TempDir;
-
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DaoError& error) {
-    return static_cast<int>(error.Number());
-  }
-  return 0;
-}
 
 // Runs `body` in a child process without root's right to ignore file
 // permissions, so that permission tests mean the same for every user.
