@@ -52,7 +52,9 @@ macro(tf_add_platform_part name)
   cmake_parse_arguments(PART "" "" "DEPENDS" ${ARGN})
   add_library(${name} OBJECT ${PART_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PUBLIC tfplatform_headers ${PART_DEPENDS})
-  set(TFPLATFORM_PARTS ${TFPLATFORM_PARTS} ${name} PARENT_SCOPE)
+  # Also in this scope, so that a folder may declare more than one part.
+  set(TFPLATFORM_PARTS ${TFPLATFORM_PARTS} ${name})
+  set(TFPLATFORM_PARTS ${TFPLATFORM_PARTS} PARENT_SCOPE)
 endmacro()
 
 # tf_add_module_part(NAME SOURCES... [DEPENDS libs...]): one folder of the
