@@ -21,8 +21,9 @@ HRESULT GetClassObject(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, void** 
   if (HRESULT hr = ReadInprocServer(rclsid, server); FAILED(hr)) return hr;
   // The objects of a "Single" class assume that one thread, the main
   // apartment's, runs all of the class's code.
-  if (server.threading == ThreadingModel::kSingle && !apartment::IsMainSingleThreaded()) return RPC_E_WRONG_THREAD;
-  return GetClassObjectFromModule(server.path, rclsid, riid, ppv);
+  const bool single = server.threading == ThreadingModel::kSingle;
+  if (single && !apartment::IsMainSingleThreaded()) return RPC_E_WRONG_THREAD;
+  return GetClassObjectFromModule(server.path, single, rclsid, riid, ppv);
 }
 
 }  // namespace

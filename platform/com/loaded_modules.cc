@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "no_throw.h"
+#include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/activation.h"
 
 namespace tf::activation {
@@ -27,6 +28,7 @@ struct Module {
   LPFNCANUNLOADNOW can_unload_now = nullptr;  // null: never unloaded
   unsigned busy = 0;                          // calls into the module under way, and unloaders asking it
   std::uint64_t uses = 0;                     // calls into DllGetClassObject so far
+  bool main_thread_only = false;              // it serves a class of the threading model "Single"
 };
 
 struct Table {
@@ -48,7 +50,7 @@ void ForgetPaths(Table& table, void* handle) {
 }
 
 // The loaded module of `path`, loading it when needed; marks it busy.
-HRESULT Acquire(const std::string& path, void*& handle, LPFNGETCLASSOBJECT& entry) {
+HRESULT Acquire(const std::string& path, bool main_thread_only, void*& handle, LPFNGETCLASSOBJECT& entry) {
   Table& table = TheTable();
   {
     std::lock_guard lock(table.mutex);
@@ -56,6 +58,7 @@ HRESULT Acquire(const std::string& path, void*& handle, LPFNGETCLASSOBJECT& entr
       Module& module = table.modules.at(it->second);
       ++module.busy;
       ++module.uses;
+      module.main_thread_only |= main_thread_only;
       handle = it->second;
       entry = module.get_class_object;
       return S_OK;
@@ -88,6 +91,7 @@ HRESULT Acquire(const std::string& path, void*& handle, LPFNGETCLASSOBJECT& entr
     table.by_path[path] = loaded;
     ++it->second.busy;
     ++it->second.uses;
+    it->second.main_thread_only |= main_thread_only;
     handle = loaded;
     entry = it->second.get_class_object;
   }
@@ -103,10 +107,11 @@ void ReleaseBusy(void* handle) {
 
 }  // namespace
 
-HRESULT GetClassObjectFromModule(const std::string& path, REFCLSID clsid, REFIID riid, void** ppv) {
+HRESULT GetClassObjectFromModule(const std::string& path, bool main_thread_only, REFCLSID clsid, REFIID riid,
+                                 void** ppv) {
   void* handle = nullptr;
   LPFNGETCLASSOBJECT entry = nullptr;
-  if (HRESULT hr = NoThrow([&] { return Acquire(path, handle, entry); }); FAILED(hr)) return hr;
+  if (HRESULT hr = NoThrow([&] { return Acquire(path, main_thread_only, handle, entry); }); FAILED(hr)) return hr;
   const HRESULT hr = entry(clsid, riid, ppv);
   ReleaseBusy(handle);
   return hr;
@@ -114,9 +119,12 @@ HRESULT GetClassObjectFromModule(const std::string& path, REFCLSID clsid, REFIID
 
 }  // namespace tf::activation
 
+// A module of a "Single" class runs on the main apartment's thread only, its
+// DllCanUnloadNow included; other threads leave it alone.
 extern "C" void CoFreeUnusedLibraries() {
   using tf::activation::Table;
   Table& table = tf::activation::TheTable();
+  const bool main_thread = tf::apartment::IsMainSingleThreaded();
   struct Candidate {
     void* handle;
     LPFNCANUNLOADNOW can_unload_now;
@@ -127,7 +135,7 @@ extern "C" void CoFreeUnusedLibraries() {
     std::lock_guard lock(table.mutex);
     candidates.reserve(table.modules.size());
     for (auto& [handle, module] : table.modules) {
-      if (module.busy != 0 || module.can_unload_now == nullptr) continue;
+      if (module.busy != 0 || module.can_unload_now == nullptr || (module.main_thread_only && !main_thread)) continue;
       ++module.busy;  // no other unloader takes it while it is asked
       candidates.push_back({handle, module.can_unload_now, module.uses});
     }

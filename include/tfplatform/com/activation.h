@@ -69,6 +69,7 @@ HRESULT CoRevokeClassObject(DWORD dwRegister);
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO* pServerInfo, REFIID riid, void** ppv);
 // A new instance through the class object's IClassFactory::CreateInstance.
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv);
-// Unloads every loaded module whose DllCanUnloadNow answers S_OK.
+// Unloads every loaded module whose DllCanUnloadNow answers S_OK. A module
+// that serves a "Single" class is asked only on the main apartment's thread.
 void CoFreeUnusedLibraries();
 }

@@ -193,12 +193,29 @@ TEST_F(ApartmentActivationTest, UnusedModuleIsUnloadedAndNotBefore) {
   CoFreeUnusedLibraries();
   EXPECT_FALSE(IsTestModuleLoaded());
 
-  // It loads again when asked again.
+  // It loads again when asked again. Its class is "Single": other threads
+  // never ask it whether it can go.
   ASSERT_EQ(CoCreateInstance(CLSID_TestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
             S_OK);
-  EXPECT_TRUE(IsTestModuleLoaded());
   file = nullptr;
+  OnThread([] {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  });
+  EXPECT_TRUE(IsTestModuleLoaded());
   CoFreeUnusedLibraries();
+  EXPECT_FALSE(IsTestModuleLoaded());
+
+  // Loaded for a class of another threading model, any thread may unload it.
+  ASSERT_EQ(CoCreateInstance(CLSID_TestFreeDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
+            S_OK);
+  file = nullptr;
+  OnThread([] {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  });
   EXPECT_FALSE(IsTestModuleLoaded());
 }
 
