@@ -112,7 +112,8 @@ class Statement {
   void BindValue(int index, const Value& value);
 
   // Steps once: true when a row is ready, false when the statement is done.
-  // Raises through the connection (mapped error) on failure.
+  // Raises through the connection (mapped error) on failure. The first step
+  // of a statement that writes calls BeginWriteIfNeeded itself.
   bool Step();
   // Steps to the end; the rows, if any, are ignored.
   void Run();

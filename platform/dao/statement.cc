@@ -82,6 +82,13 @@ void Statement::BindValue(int index, const Value& value) {
 }
 
 bool Statement::Step() {
+  // A statement that writes starts the operation's transaction before its
+  // first step (a safety net: writers call BeginWriteIfNeeded anyway).
+  // On a read-only connection SQLite itself refuses what would write (and
+  // lets VACUUM INTO, which writes only its target, run).
+  if (!connection_->IsReadOnly() && !sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_)) {
+    connection_->BeginWriteIfNeeded();
+  }
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;

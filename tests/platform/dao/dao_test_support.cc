@@ -158,7 +158,11 @@ int ErrorOf(const std::function<void()>& action) {
   return 0;
 }
 
-void Sql(Database& database, const std::string& sql) { Connection::Of(database)->Exec(sql); }
+void Sql(Database& database, const std::string& sql) {
+  std::shared_ptr<Connection> connection = Connection::Of(database);
+  connection->BeginWriteIfNeeded();
+  connection->Exec(sql);
+}
 
 std::vector<std::string> Column(Database& database, const std::string& sql) {
   std::vector<std::string> out;

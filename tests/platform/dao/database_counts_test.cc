@@ -1,0 +1,111 @@
+// Row counts and the change counter: right after any write by any path.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "dao/connection.h"
+#include "dao_test_support.h"
+#include "tfplatform/dao/database.h"
+#include "tfplatform/dao/engine.h"
+#include "tfplatform/dao/operation_scope.h"
+
+namespace tf::dao {
+namespace {
+
+using testing::Sql;
+using testing::TempDir;
+
+class CountsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_.File("t.ssd");
+    db_ = Engine::Instance().DefaultWorkspace().CreateDatabase(path_);
+    testing::MakeResource(*db_, "P", 70);
+    connection_ = Connection::Of(*db_);
+  }
+  std::int64_t Count(const char* table) { return connection_->RowCount(*connection_->Table(table)); }
+
+  TempDir dir_;
+  std::string path_;
+  std::unique_ptr<Database> db_;
+  std::shared_ptr<Connection> connection_;
+};
+
+TEST_F(CountsTest, CountsFollowEveryPath) {
+  EXPECT_TRUE(connection_->Table("Structure P")->counted);
+  EXPECT_EQ(Count("Structure P"), 70);
+  EXPECT_EQ(Count("Bounds P"), 20);
+  // An executed DELETE, with its cascade.
+  db_->Execute("DELETE FROM [Structure P] WHERE ID <= 14", dbFailOnError);
+  EXPECT_EQ(Count("Structure P"), 56);
+  EXPECT_EQ(Count("Bounds P"), 16);
+  // Inside an operation, before it commits.
+  {
+    OperationScope scope(db_.get());
+    Sql(*db_, "INSERT INTO \"Structure P\"(ID, Level) VALUES(1, 1)");
+    EXPECT_EQ(Count("Structure P"), 57);
+  }
+  // Another connection (another process alike): a plain SQLite tool.
+  testing::RawQuery(path_, "DELETE FROM \"Structure P\" WHERE ID > 60");
+  EXPECT_EQ(Count("Structure P"), 47);
+  EXPECT_EQ(Count("Bounds P"), 12);
+  // REPLACE deletes the row it replaces; the count stays right.
+  Sql(*db_, "INSERT OR REPLACE INTO \"Structure P\"(ID, Level) VALUES(1, 2)");
+  EXPECT_EQ(Count("Structure P"), 47);
+}
+
+TEST_F(CountsTest, ChangeCounterMovesWithOwnAndOtherWrites) {
+  std::uint64_t before = connection_->ChangeCounter();
+  EXPECT_EQ(connection_->ChangeCounter(), before);
+  db_->Execute("UPDATE [Structure P] SET Updated = 1 WHERE ID = 3", dbFailOnError);
+  std::uint64_t afterOwn = connection_->ChangeCounter();
+  EXPECT_NE(afterOwn, before);
+  testing::RawQuery(path_, "UPDATE \"Structure P\" SET Updated = 0 WHERE ID = 3");
+  std::uint64_t afterOther = connection_->ChangeCounter();
+  EXPECT_NE(afterOther, afterOwn);
+  db_->CreateTableDef(testing::LookupTable());  // schema only
+  EXPECT_NE(connection_->ChangeCounter(), afterOther);
+}
+
+TEST_F(CountsTest, CatalogFollowsSchemaChangesOfOtherConnections) {
+  EXPECT_FALSE(connection_->FindTable("Lookup Table"));
+  auto workspace = Engine::Instance().OpenWorkspace();
+  auto other = workspace->OpenDatabase(path_);
+  other->CreateTableDef(testing::LookupTable());
+  ASSERT_TRUE(connection_->FindTable("lookup table"));
+  EXPECT_EQ(connection_->FindTable("lookup table")->name, "Lookup Table");
+  EXPECT_EQ(db_->TableDefCount(), 6);
+}
+
+TEST_F(CountsTest, NoStatementStaysActiveBetweenCalls) {
+  db_->Execute("DELETE FROM [Structure P] WHERE ID = 7", dbFailOnError);
+  db_->TableDef("Structure P");
+  Count("Structure P");
+  connection_->ChangeCounter();
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db_->Handle(), nullptr); st != nullptr;
+       st = sqlite3_next_stmt(db_->Handle(), st)) {
+    EXPECT_FALSE(sqlite3_stmt_busy(st)) << sqlite3_sql(st);
+  }
+  // So another connection can checkpoint and this one can drop tables.
+  db_->DeleteTableDef("Bounds P");
+}
+
+TEST_F(CountsTest, ReadOnlyFileWithoutCountsCountsRows) {
+  db_.reset();
+  connection_.reset();
+  testing::RawQuery(path_, "DROP TRIGGER \"__tf_count_ins:Structure P\"");
+  testing::RawQuery(path_, "INSERT INTO \"Structure P\"(ID, Level) VALUES(1000, 1)");
+  {
+    auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(path_, false, true);
+    auto connection = Connection::Of(*db);
+    EXPECT_FALSE(connection->Table("Structure P")->counted);
+    EXPECT_EQ(connection->RowCount(*connection->Table("Structure P")), 71);
+  }
+  // A writable open restores the trigger and recounts.
+  auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(path_);
+  auto connection = Connection::Of(*db);
+  EXPECT_TRUE(connection->Table("Structure P")->counted);
+  EXPECT_EQ(connection->RowCount(*connection->Table("Structure P")), 71);
+}
+
+}  // namespace
+}  // namespace tf::dao
