@@ -1,14 +1,11 @@
 #include "dao/dialect_parser.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <ctime>
 #include <utility>
 
 #include "dao/dialect_emitter.h"
 #include "dao/dialect_lexer.h"
-#include "tfplatform/com/date.h"
+#include "dao/dialect_literals.h"
 
 namespace tf::dao::sql {
 namespace {
@@ -20,71 +17,6 @@ constexpr std::string_view kReservedWords[] = {"SELECT", "FROM",   "WHERE", "ORD
 bool IsReserved(std::string_view word) {
   return std::any_of(std::begin(kReservedWords), std::end(kReservedWords),
                      [&](std::string_view reserved) { return NamesEqual(word, reserved); });
-}
-
-// The UTF-8 form of a code point below 256 (Latin-1 and Unicode agree there).
-std::string CharacterText(std::int64_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
-
-// Reads one to `max_digits` digits at text[i]; false when there is none or
-// more follow.
-bool ReadField(std::string_view text, std::size_t& i, std::size_t max_digits, int& value) {
-  const std::size_t start = i;
-  value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    value = value * 10 + (text[i] - '0');
-    if (++i - start > max_digits) return false;
-  }
-  return i > start;
-}
-
-bool Accept(std::string_view text, std::size_t& i, char c) {
-  if (i < text.size() && text[i] == c) {
-    ++i;
-    return true;
-  }
-  return false;
-}
-
-void SkipBlanks(std::string_view text, std::size_t& i) {
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-}
-
-// The inside of #m/d/yyyy [h:m[:s]]#, digits zero-padded or not, as a local
-// automation date. False when it does not have that form or names no real
-// instant.
-bool ParseDateBody(std::string_view body, double& date) {
-  std::size_t i = 0;
-  int month, day, year, hour = 0, minute = 0, second = 0;
-  SkipBlanks(body, i);
-  if (!ReadField(body, i, 2, month) || !Accept(body, i, '/') || !ReadField(body, i, 2, day) || !Accept(body, i, '/') ||
-      !ReadField(body, i, 4, year)) {
-    return false;
-  }
-  const std::size_t before_blanks = i;
-  SkipBlanks(body, i);
-  if (i < body.size() && i > before_blanks) {
-    if (!ReadField(body, i, 2, hour) || !Accept(body, i, ':') || !ReadField(body, i, 2, minute)) return false;
-    if (Accept(body, i, ':') && !ReadField(body, i, 2, second)) return false;
-    SkipBlanks(body, i);
-  }
-  if (i != body.size()) return false;
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  return DateFromLocalTime(local, date);
 }
 
 class Parser {
@@ -444,29 +376,16 @@ class Parser {
         Expect(TokenKind::kRightParen, "')'");
         return inner;
       }
-      case TokenKind::kText: {
+      case TokenKind::kText:
         Take();
-        std::string text;
-        text.reserve(token.body.size());
-        for (std::size_t i = 0; i < token.body.size(); ++i) {
-          text += token.body[i];
-          if (token.body[i] == '\'') ++i;  // the lexer only lets doubled quotes in
-        }
-        return MakeLiteral(Value::Text(std::move(text)), token.position);
-      }
-      case TokenKind::kInteger: {
-        Take();
-        std::int64_t integer = 0;
-        const auto [end, error] = std::from_chars(token.raw.data(), token.raw.data() + token.raw.size(), integer);
-        if (error == std::errc()) return MakeLiteral(Value::Integer(integer), token.position);
-        return MakeLiteral(Value::Real(ToDouble(token)), token.position);  // too large for 64 bits
-      }
+        return MakeLiteral(Value::Text(TextLiteralValue(token.body)), token.position);
+      case TokenKind::kInteger:
       case TokenKind::kDecimal:
         Take();
-        return MakeLiteral(Value::Real(ToDouble(token)), token.position);
+        return MakeLiteral(NumberLiteralValue(token.raw), token.position);
       case TokenKind::kDate: {
         double date = 0.0;
-        if (!ParseDateBody(token.body, date)) Fail("invalid date " + QuoteForMessage(token.raw), token.position);
+        if (!DateLiteralValue(token.body, date)) Fail("invalid date " + QuoteForMessage(token.raw), token.position);
         Take();
         return MakeLiteral(Value::Date(date), token.position);
       }
@@ -510,16 +429,6 @@ class Parser {
     node->left = std::move(argument);
     SetHeight(*node);
     return node;
-  }
-
-  static double ToDouble(const Token& token) {
-    double value = 0.0;
-    // Digits only, so the sole failure is a value beyond double's range, which
-    // from_chars reports without touching `value`.
-    if (std::from_chars(token.raw.data(), token.raw.data() + token.raw.size(), value).ec != std::errc()) {
-      value = HUGE_VAL;
-    }
-    return value;
   }
 
   Lexer lexer_;
