@@ -33,16 +33,23 @@
 //     the automation date that date columns store as REAL, so "=" and "<>"
 //     against a stored stamp are exact. An invalid date is a syntax error.
 //   - Literals become "?" parameters (see SqlText); parentheses are written
-//     where SQLite's precedence needs them. Names are compared by SQLite (ASCII case-insensitively),
-//     texts by the column's collation (NOCASE for text columns); a text
-//     comparison with no column on either side is given COLLATE NOCASE.
+//     where SQLite's precedence needs them. Names are compared by SQLite
+//     (ASCII case-insensitively), texts by the column's collation (NOCASE for
+//     text columns); a text comparison with no column on either side is given
+//     COLLATE NOCASE.
+//   - Whatever parses, emitted over a table that has the names it references,
+//     prepares in SQLite as exactly one statement (the fuzz target checks it).
 //
 // Errors: anything else raises tf::dao::DaoError with kQuerySyntax (statements,
 // record sources) or kExpressionSyntax (filters); the message names the token
-// not understood and its position ("unexpected 'LIKE' at position 27"). Texts
-// over kMaxDialectTextBytes, nesting over kMaxNesting and trees higher than
-// kMaxExpressionHeight are refused the same way, so no input can exhaust the
-// stack. Memory exhaustion raises std::bad_alloc.
+// not understood and its position ("unexpected 'LIKE' at position 29"). Texts
+// over kMaxDialectTextBytes, nesting over kMaxNesting, trees higher than
+// kMaxExpressionHeight, expressions deeper than SQLite's parser takes
+// (kMaxSqliteParserDepth) and lists over kMaxListItems are refused the same
+// way, so no input can exhaust the stack here or in SQLite. Memory
+// exhaustion raises std::bad_alloc. An expression the layer builds itself
+// (joining two filters with AND, say) stays within SQLite's parser when
+// SqliteParserDepth of it stays within kMaxSqliteParserDepth.
 //
 // Typical use by the layer:
 //   sql::Statement statement = sql::ParseStatement(text);
