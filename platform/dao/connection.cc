@@ -119,7 +119,7 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, OpenMode m
                                        SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_READONLY |
                                            SQLITE_OPEN_URI,
                                        nullptr)
-                     : sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+                     : sqlite3_open_v2(SqliteFileName(path).c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;

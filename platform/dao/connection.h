@@ -67,6 +67,11 @@ bool SameName(std::string_view a, std::string_view b);
 // Lower-cases ASCII letters only: the key under which names are looked up.
 std::string NameKey(std::string_view name);
 
+// `path` as SQLite must be given it so that it names that file and nothing
+// else: SQLite (as Debian builds it) reads a file name that begins with
+// "file:" as a URI, so such a relative name gets "./" in front.
+std::string SqliteFileName(std::string_view path);
+
 // ---------------------------------------------------------------------------
 // Errors
 

@@ -81,7 +81,7 @@ void Engine::CompactDatabase(std::string_view source, std::string_view destinati
   std::shared_ptr<Connection> reader = Connection::Open(from, Connection::OpenMode::kReadOnly);
   // The target is a bound value: no text of a path can change the statement.
   Statement vacuum = reader->Prepare("VACUUM INTO ?1");
-  vacuum.BindText(1, to);
+  vacuum.BindText(1, SqliteFileName(to));
   vacuum.Run();
 }
 

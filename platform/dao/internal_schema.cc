@@ -30,8 +30,8 @@ const char* const kInternalTablesDdl[][2] = {
     {kQueriesTable,
      "CREATE TABLE IF NOT EXISTS __tf_queries(name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, sql TEXT NOT NULL)"},
     {kCountsTable,
-     "CREATE TABLE IF NOT EXISTS __tf_counts(tbl TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, n INTEGER NOT NULL) "
-     "WITHOUT ROWID"},
+     "CREATE TABLE IF NOT EXISTS __tf_counts(id INTEGER PRIMARY KEY, tbl TEXT NOT NULL UNIQUE COLLATE NOCASE, "
+     "n INTEGER NOT NULL)"},
 };
 
 std::mutex& DeclarationsMutex() {
@@ -98,14 +98,24 @@ std::string ExtraIndexName(std::string_view table, std::string_view suffix) {
 
 void AddRowCounting(Connection& connection, std::string_view table) {
   std::string quotedTable = QuoteIdentifier(table);
-  std::string key = QuoteLiteral(table);
-  connection.Exec("CREATE TRIGGER IF NOT EXISTS " + QuoteIdentifier(CountTriggerName(table, true)) + " AFTER INSERT ON " +
-                  quotedTable + " BEGIN UPDATE __tf_counts SET n = n + 1 WHERE tbl = " + key + "; END");
-  connection.Exec("CREATE TRIGGER IF NOT EXISTS " + QuoteIdentifier(CountTriggerName(table, false)) +
-                  " AFTER DELETE ON " + quotedTable + " BEGIN UPDATE __tf_counts SET n = n - 1 WHERE tbl = " + key +
-                  "; END");
-  connection.Exec("INSERT OR REPLACE INTO __tf_counts(tbl, n) VALUES(" + key + ", (SELECT count(*) FROM " +
-                  quotedTable + "))");
+  // The row keeps its id when it exists: triggers name the row by it.
+  connection.Exec("INSERT INTO __tf_counts(tbl, n) VALUES(" + QuoteLiteral(table) + ", (SELECT count(*) FROM " +
+                  quotedTable + ")) ON CONFLICT(tbl) DO UPDATE SET n = excluded.n");
+  std::int64_t id = 0;
+  {
+    Statement st = connection.Prepare("SELECT id FROM __tf_counts WHERE tbl = ?1");
+    st.BindText(1, table);
+    if (st.Step()) id = st.ColumnInteger(0);
+  }
+  // Triggers run for every row, so they find the count by its integer key:
+  // the cheapest lookup SQLite has.
+  std::string row = " WHERE id = " + std::to_string(id) + "; END";
+  for (bool insert : {true, false}) {
+    std::string name = QuoteIdentifier(CountTriggerName(table, insert));
+    connection.Exec("DROP TRIGGER IF EXISTS " + name);
+    connection.Exec("CREATE TRIGGER " + name + (insert ? " AFTER INSERT ON " : " AFTER DELETE ON ") + quotedTable +
+                    " BEGIN UPDATE __tf_counts SET n = n " + (insert ? "+" : "-") + " 1" + row);
+  }
 }
 
 void AddExtraIndexes(Connection& connection, std::string_view table) {

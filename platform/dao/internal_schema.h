@@ -11,7 +11,8 @@
 //                                     EncodeIndexFields' text
 //   __tf_relations(name, tbl, foreign_tbl, field, foreign_field, attributes)
 //   __tf_queries(name, sql)           stored queries, in the engine's dialect
-//   __tf_counts(tbl, n)               row counts kept by triggers
+//   __tf_counts(id, tbl, n)           row counts kept by triggers, which
+//                                     name the row by its id
 // Names in them compare without regard to case (NOCASE), as SQLite
 // compares the names of tables.
 #pragma once

@@ -35,6 +35,11 @@ std::string QuoteLiteral(std::string_view text) {
   return out;
 }
 
+std::string SqliteFileName(std::string_view path) {
+  if (path.substr(0, 5) == "file:") return "./" + std::string(path);
+  return std::string(path);
+}
+
 namespace {
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
@@ -58,9 +63,11 @@ void ThrowDaoError(ErrorNumber number, std::string message) { throw DaoError(num
 namespace {
 
 // The layer's CHECK constraints and triggers name their engine number at the
-// start of the constraint name or RAISE message: "tf3163 ...". SQLite puts
-// the constraint name after "CHECK constraint failed: ".
-bool LayerNumber(std::string_view message, ErrorNumber* number) {
+// start of the constraint name or RAISE message: "tf3163 <column>" for a
+// constraint, "tf3201 <message>" for a trigger. SQLite reports a constraint
+// as "CHECK constraint failed: <name>". Answers the number and the text
+// after it.
+bool LayerNumber(std::string_view message, ErrorNumber* number, std::string* rest) {
   std::size_t at = message.find("tf3");
   if (at == std::string_view::npos || at + 6 > message.size()) return false;
   int value = 0;
@@ -73,14 +80,22 @@ bool LayerNumber(std::string_view message, ErrorNumber* number) {
     case 3163:
     case 3200:
     case 3201:
-    case 3314:
     case 3349:
-    case 3022:
       *number = static_cast<ErrorNumber>(value);
-      return true;
+      break;
     default:
       return false;
   }
+  std::size_t start = at + 6;
+  if (start < message.size() && message[start] == ' ') ++start;
+  *rest = std::string(message.substr(start));
+  return true;
+}
+
+// "NOT NULL constraint failed: table.column" names the column.
+std::string AfterColon(std::string_view message) {
+  std::size_t colon = message.rfind(": ");
+  return std::string(colon == std::string_view::npos ? message : message.substr(colon + 2));
 }
 
 }  // namespace
@@ -101,13 +116,24 @@ void ThrowSqliteError(int extendedCode, std::string_view message) {
           break;
         case SQLITE_CONSTRAINT_NOTNULL:
           number = ErrorNumber::kFieldRequired;
+          text = "The field '" + AfterColon(message) + "' cannot contain a Null value.";
           break;
         case SQLITE_CONSTRAINT_FOREIGNKEY:
           number = ErrorNumber::kRelatedRecordRequired;
           break;
-        default:
-          if (!LayerNumber(message, &number)) number = ErrorNumber::kGeneric;
+        default: {
+          std::string rest;
+          if (!LayerNumber(message, &number, &rest)) {
+            number = ErrorNumber::kGeneric;
+          } else if (number == ErrorNumber::kFieldTooSmall) {
+            text = "The field '" + rest + "' is too small to accept the amount of data you attempted to add.";
+          } else if (number == ErrorNumber::kNumericOverflow) {
+            text = "Numeric field overflow in field '" + rest + "'.";
+          } else {
+            text = rest;
+          }
           break;
+        }
       }
       break;
     case SQLITE_NOTADB:

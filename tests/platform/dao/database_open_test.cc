@@ -69,6 +69,22 @@ TEST(DatabaseOpenTest, CreateIgnoresStaleLogCompanions) {
   EXPECT_EQ(db->TableDefCount(), 1);
 }
 
+TEST(DatabaseOpenTest, NamesThatLookLikeUrisAreFileNames) {
+  TempDir dir;
+  char* previous = ::getcwd(nullptr, 0);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  {
+    auto db = CreateWithTable("file:t.ssd?mode=memory");
+    Engine::Instance().CompactDatabase("file:t.ssd?mode=memory", "file:c.ssd?vfs=none");
+  }
+  struct stat st;
+  EXPECT_EQ(::stat((dir.path() + "/file:t.ssd?mode=memory").c_str(), &st), 0);
+  EXPECT_EQ(::stat((dir.path() + "/file:c.ssd?vfs=none").c_str(), &st), 0);
+  EXPECT_EQ(Engine::Instance().DefaultWorkspace().OpenDatabase("file:c.ssd?vfs=none")->TableDefCount(), 1);
+  ASSERT_EQ(::chdir(previous), 0);
+  std::free(previous);
+}
+
 TEST(DatabaseOpenTest, OpenModesAndMissingFiles) {
   TempDir dir;
   std::string path = dir.File("t.ssd");

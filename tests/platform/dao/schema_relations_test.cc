@@ -57,6 +57,12 @@ TEST_F(SchemaRelationsTest, BoundsNeedTheirStructureRow) {
   EXPECT_EQ(ErrorOf([&] { Sql(*db_, "INSERT INTO \"Bounds P\" VALUES(5000, 1, 0, 1)"); }), 3201);
   EXPECT_EQ(ErrorOf([&] { db_->Execute("UPDATE [Bounds P] SET ID = 5000 WHERE ID = 7", dbFailOnError); }), 3201);
   EXPECT_EQ(BoundIds(), (std::vector<std::string>{"7", "14", "21", "28"}));
+  try {
+    Sql(*db_, "INSERT INTO \"Bounds P\" VALUES(5000, 1, 0, 1)");
+  } catch (const DaoError& error) {
+    EXPECT_STREQ(error.what(),
+                 "You cannot add or change a record because a related record is required in table 'Structure P'.");
+  }
   Sql(*db_, "INSERT INTO \"Bounds P\" VALUES(3, 1, 0, 1)");  // a row with a structure row is welcome
 }
 

@@ -192,7 +192,10 @@ TEST_F(SchemaTablesTest, CreateFieldAppendsAndDeleteTableDefRemoves) {
   EXPECT_EQ(table.fields[10].type, FieldType::kByte);
   EXPECT_EQ(table.fields[10].ordinalPosition, 10);
   // The byte column added later keeps its range.
-  EXPECT_EQ(ErrorOf([&] { db_->Execute("UPDATE [Tag List PLC1] SET Updated = 256", dbFailOnError); }), 0);
+  testing::Sql(*db_, "INSERT INTO \"Tag List PLC1\"(\"Symbol Name\") VALUES('S')");
+  EXPECT_EQ(ErrorOf([&] { db_->Execute("UPDATE [Tag List PLC1] SET Updated = 256", dbFailOnError); }), 3349);
+  db_->Execute("UPDATE [Tag List PLC1] SET Updated = 1, EUHi = 0.0", dbFailOnError);
+  EXPECT_EQ(db_->RecordsAffected(), 1);
   db_->DeleteTableDef("TAG LIST PLC1");
   EXPECT_EQ(db_->TableDefCount(), 1);
   EXPECT_EQ(db_->TableDef(0).name, "Resource");
@@ -204,7 +207,6 @@ TEST_F(SchemaTablesTest, CreateFieldAppendsAndDeleteTableDefRemoves) {
 TEST_F(SchemaTablesTest, ColumnTypesKeepTheirLengthsAndRanges) {
   db_->CreateTableDef(testing::TagListTable("P"));
   db_->CreateTableDef(testing::BoundsTable("P"));
-  std::string name50(50, 'a');
   std::string name255(255, 'b');
   std::string umlauts;
   for (int i = 0; i < 255; ++i) umlauts += "\xC3\xA4";  // 255 characters, 510 bytes
@@ -236,7 +238,14 @@ TEST_F(SchemaTablesTest, ColumnTypesKeepTheirLengthsAndRanges) {
     SCOPED_TRACE(c.sql.substr(0, 60));
     EXPECT_EQ(ErrorOf([&] { db_->Execute(c.sql, dbFailOnError); }), c.number);
   }
-  (void)name50;
+  // The messages name the column.
+  try {
+    db_->Execute("UPDATE [Tag List P] SET [Block Type] = '" + name255 + "x'", dbFailOnError);
+    ADD_FAILURE();
+  } catch (const DaoError& error) {
+    EXPECT_STREQ(error.what(),
+                 "The field 'Block Type' is too small to accept the amount of data you attempted to add.");
+  }
 }
 
 TEST_F(SchemaTablesTest, KeysAreUniqueWithoutRegardToCaseAndRequired) {
