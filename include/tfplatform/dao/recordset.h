@@ -11,18 +11,27 @@
 
 namespace tf::dao {
 
-// Identifies a row for SetBookmark; valid while the row exists.
+// Identifies a row (its rowid) for SetBookmark; valid while the row exists.
 using Bookmark = std::int64_t;
 
-// Every call raises DaoError on failure. A record set sees the database as it
-// stands now, its own writes at once; no SQLite statement stays active
-// between calls.
+// Every call raises DaoError on failure (std::bad_alloc when memory runs
+// out). A record set sees the database as it stands now, its own writes at
+// once; no SQLite statement stays active between calls.
+//
+// Position: on a row, before the first (BOF) or after the last (EOF); both
+// BOF and EOF when the set was empty at the last open, requery or failed
+// MoveFirst/MoveLast. Reading, editing or deleting with no current row raises
+// 3021; reading a current row that was deleted (through this set or by any
+// other path) raises 3167, and the next move leaves it for its neighbour.
 class Recordset {
  public:
   ~Recordset();
   bool IsOpen() const;
   void Close();
 
+  // MoveFirst and MoveLast raise 3021 when the set has no rows; MoveNext at
+  // EOF and MovePrevious at BOF raise 3021. A forward-only set refuses
+  // MovePrevious and FindPrevious.
   void MoveFirst();
   void MoveNext();
   void MovePrevious();
@@ -35,37 +44,71 @@ class Recordset {
   long RecordCount();
   // From 0; -1 when there is no current row.
   long AbsolutePosition();
+  // Raises 3001 for a position outside 0 .. count - 1.
   void SetAbsolutePosition(long position);
+  // 3021 without a current row.
   Bookmark GetBookmark();
+  // 3159 when no row of the set has that bookmark.
   void SetBookmark(Bookmark bookmark);
-  // The row last added or changed through this record set.
+  // The row last added or changed through this record set; 3021 when none.
   Bookmark LastModified() const;
 
-  // Each answers whether a row matched; when none did, the current row stays.
+  // Each answers whether a row matched; when none did, the current row stays
+  // where it was. FindNext from BOF and FindPrevious from EOF search the
+  // whole set. The filter is a WHERE expression of the engine's dialect.
   bool FindFirst(std::string_view filter);
   bool FindNext(std::string_view filter);
   bool FindPrevious(std::string_view filter);
   bool FindLast(std::string_view filter);
 
   // Editing: AddNew or Edit, set values, then Update (or CancelUpdate).
-  // Only the columns set (or marked dirty) are written.
+  // Only the columns set (or marked dirty) are written. After AddNew and
+  // Update the current row is the one that was current before; after Edit
+  // and Update it is the edited row, at its new place in the order. Writes
+  // belong to the database's current OperationScope.
   void AddNew();
   void Edit();
   void Update();
   void CancelUpdate();
   void Delete();
+  // 0 (none), 1 (AddNew), 2 (Edit).
+  int EditMode() const;
+  // False for a read-only database or a forward-only set.
   bool CanAppend() const;
+  // Reads the set anew and goes to its first row.
   void Requery();
 
   int FieldCount() const;
+  // 3265 for an index out of range.
   const FieldInfo& Field(int index) const;
-  // Column index by name, without regard to case; -1 when there is none.
+  // Column index by name, without regard to case; a name in square brackets
+  // ("[Symbol Name]") is taken without them. -1 when there is none.
   int FieldIndex(std::string_view name) const;
+
+  // Values of the current row, or of the edit buffer between AddNew/Edit and
+  // Update. Unknown names raise 3265.
   Value GetValue(int index);
   Value GetValue(std::string_view name);
+  // Allocation-free reads of the same values. A null reads as 0 or the empty
+  // text; numbers convert between each other; a text read as a number (or a
+  // number as a text) raises 3464. GetText's view stays valid until the next
+  // call on this record set.
+  bool IsNull(int index);
+  std::int64_t GetInteger(int index);
+  double GetDouble(int index);
+  std::string_view GetText(int index);
+
+  // Only between AddNew/Edit and Update (else 3020). The value is checked
+  // against the column's type now: a text longer than a text column's size
+  // raises 3163, an integer outside a byte, short or long column's range
+  // raises 3349, a value that does not convert raises 3421.
   void SetValue(int index, const Value& value);
   void SetValue(std::string_view name, const Value& value);
+  // Null: the column is set to null and will be written. Not null: the mark
+  // is cleared again if the column was set to null (it then keeps what it
+  // held before and is written only if set otherwise).
   void SetFieldNull(int index, bool null = true);
+  // Dirty: the column is written with the buffer's value even if never set.
   void SetFieldDirty(int index, bool dirty = true);
 
   Recordset(const Recordset&) = delete;

@@ -1,0 +1,253 @@
+// Reading rows: the window of rows fetched ahead, its freshness, and the
+// keyset queries that every move and find is made of.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "dao/recordset_state.h"
+
+namespace tf::dao {
+
+using rs::Way;
+
+namespace {
+
+constexpr std::size_t kMostCachedFinds = 64;
+
+void BindKeyValue(Statement& statement, int index, const rs::RowBlock& block, int row, const rs::KeyTerm& term) {
+  if (term.slot < 0) {
+    statement.BindInteger(index, block.Rowid(row));
+    return;
+  }
+  const rs::Cell& cell = block.At(row, term.slot);
+  switch (cell.storage) {
+    case SQLITE_INTEGER:
+      statement.BindInteger(index, cell.integer);
+      break;
+    case SQLITE_FLOAT:
+      statement.BindDouble(index, cell.real);
+      break;
+    case SQLITE_TEXT:
+      statement.BindText(index, block.Text(cell));
+      break;
+    case SQLITE_BLOB: {
+      std::string_view bytes = block.Text(cell);
+      int rc =
+          sqlite3_bind_blob(statement.get(), index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+      if (rc != SQLITE_OK) ThrowSqliteError(rc, "binding a key value");
+      break;
+    }
+    default:
+      statement.BindNull(index);
+      break;
+  }
+}
+
+void AppendCondition(std::string& sql, bool& any, const std::string& condition) {
+  if (condition.empty()) return;
+  sql += any ? " AND (" : " WHERE (";
+  sql += condition;
+  sql += ')';
+  any = true;
+}
+
+}  // namespace
+
+namespace rs {
+
+std::uint64_t NullMask(const Plan& plan, const RowBlock& block, int row) {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < plan.key.size() && i < 64; ++i) {
+    const int slot = plan.key[i].slot;
+    if (slot >= 0 && block.At(row, slot).storage == SQLITE_NULL) mask |= std::uint64_t{1} << i;
+  }
+  return mask;
+}
+
+void BindSeek(Statement& statement, int& next, const SeekCondition& seek, const Plan& plan, const RowBlock& block,
+              int row) {
+  for (int term : seek.params) BindKeyValue(statement, next++, block, row, plan.key[static_cast<std::size_t>(term)]);
+}
+
+}  // namespace rs
+
+rs::Stamp Recordset::State::Now() { return rs::Stamp{*tableCounter, tracker->Epoch()}; }
+
+void Recordset::State::DropWindow() {
+  if (current >= 0) {
+    anchor.Clear(window.width());
+    anchor.AppendRow(window, current);
+  }
+  current = -1;
+  window.Clear(plan->FetchWidth());
+  knownPosition = -1;
+}
+
+void Recordset::State::Query(Way way, bool fromCurrent, const rs::Condition* find, int limit) {
+  Connection& conn = Live();
+  const rs::Plan& p = *plan;
+  const rs::RowBlock& keyBlock = KeyBlock();
+  const int keyRow = KeyRow();
+  const std::uint64_t mask = fromCurrent ? rs::NullMask(p, keyBlock, keyRow) : 0;
+  int got = 0;
+  for (int phase = 0; phase < (fromCurrent ? 2 : 1) && got < limit; ++phase) {
+    rs::SeekCondition seek;
+    if (fromCurrent) {
+      seek = rs::SeekAfter(p.key, way, mask, phase);
+      if (seek.never) continue;
+    }
+    std::string sql = p.select;
+    bool any = false;
+    AppendCondition(sql, any, p.filter.sql);
+    if (find != nullptr) AppendCondition(sql, any, find->sql);
+    AppendCondition(sql, any, seek.sql);
+    sql += way == Way::kForward ? p.orderForward : p.orderBackward;
+    sql += " LIMIT ?";
+
+    Statement statement = conn.Prepare(sql);
+    int next = 1;
+    rs::BindCondition(statement, next, p.filter);
+    if (find != nullptr) rs::BindCondition(statement, next, *find);
+    rs::BindSeek(statement, next, seek, p, keyBlock, keyRow);
+    statement.BindInteger(next, limit - got);
+    while (statement.Step()) {
+      incoming.AppendFrom(statement.get());
+      ++got;
+    }
+  }
+}
+
+void Recordset::State::Land(Way way, int limit, const rs::Stamp& stamp) {
+  const bool short_ = incoming.size() < limit;
+  if (way == Way::kBackward) incoming.Reverse();
+  std::swap(window, incoming);
+  window.atStart = way == Way::kBackward && short_;
+  window.atEnd = way == Way::kForward && short_;
+  current = way == Way::kForward ? 0 : window.size() - 1;
+  windowStamp = stamp;
+  bof = false;
+  eof = false;
+  deleted = false;
+}
+
+void Recordset::State::LandOne(const rs::Stamp& stamp) {
+  Land(Way::kForward, 0, stamp);
+  knownPosition = -1;
+  batch = rs::kFirstBatch;
+}
+
+void Recordset::State::RequireCurrent() {
+  Connection& conn = Live();
+  if (bof || eof) ThrowDaoError(ErrorNumber::kNoCurrentRecord, "No current record.");
+  if (deleted) ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
+  const rs::Stamp stamp = Now();
+  if (current >= 0 && stamp == windowStamp) return;
+  DropWindow();
+  // By identity, without the set's filter: a row changed so that it no longer
+  // matches stays the current row, as it did in the old engine.
+  Statement statement = conn.Prepare(plan->select + " WHERE rowid = ?");
+  statement.BindInteger(1, anchor.Rowid(0));
+  incoming.Clear(plan->FetchWidth());
+  if (statement.Step()) incoming.AppendFrom(statement.get());
+  statement.Reset();
+  if (incoming.empty()) {
+    deleted = true;
+    ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
+  }
+  Land(Way::kForward, 0, stamp);
+}
+
+void Recordset::State::PassEnd(Way way) {
+  current = -1;
+  window.Clear(plan->FetchWidth());
+  knownPosition = -1;
+  deleted = false;
+  if (way == Way::kForward) {
+    eof = true;
+    complete = true;  // every row of the set has been passed
+  } else {
+    bof = true;
+  }
+}
+
+void Recordset::State::Step(Way way) {
+  const rs::Stamp stamp = Now();
+  const bool forward = way == Way::kForward;
+  const int step = forward ? 1 : -1;
+  if (stamp == windowStamp && current >= 0) {
+    const int next = current + step;
+    if (next >= 0 && next < window.size()) {
+      current = next;
+      if (knownPosition >= 0) NotePosition(knownPosition + step);
+      return;
+    }
+    if (forward ? window.atEnd : window.atStart) {
+      PassEnd(way);
+      return;
+    }
+  }
+  const long position = stamp == windowStamp ? knownPosition : -1;
+  if (stamp != windowStamp) DropWindow();
+  incoming.Clear(plan->FetchWidth());
+  const int limit = batch;
+  Query(way, true, nullptr, limit);
+  batch = std::min(batch * 2, rs::kMostBatch);
+  if (incoming.empty()) {
+    PassEnd(way);
+    return;
+  }
+  Land(way, limit, stamp);
+  if (position >= 0) NotePosition(position + step);
+}
+
+bool Recordset::State::GoToEnd(Way way) {
+  const rs::Stamp stamp = Now();
+  incoming.Clear(plan->FetchWidth());
+  batch = rs::kFirstBatch;
+  Query(way, false, nullptr, batch);
+  knownPosition = -1;
+  if (incoming.empty()) {
+    current = -1;
+    window.Clear(plan->FetchWidth());
+    bof = true;
+    eof = true;
+    deleted = false;
+    return false;
+  }
+  const int limit = batch;
+  batch = std::min(batch * 2, rs::kMostBatch);
+  Land(way, limit, stamp);
+  if (way == Way::kForward) {
+    window.atStart = true;
+    NotePosition(0);
+  } else {
+    window.atEnd = true;
+    complete = true;
+  }
+  return true;
+}
+
+const rs::Condition& Recordset::State::CompiledFind(std::string_view filter) {
+  auto found = finds.find(std::string(filter));
+  if (found != finds.end()) return found->second;
+  rs::Condition compiled = rs::CompileFind(*plan, filter);
+  if (finds.size() >= kMostCachedFinds) finds.clear();
+  return finds.emplace(std::string(filter), std::move(compiled)).first->second;
+}
+
+bool Recordset::State::Find(Way way, bool fromCurrent, std::string_view filter) {
+  Live();
+  const rs::Condition& find = CompiledFind(filter);
+  const rs::Stamp stamp = Now();
+  if (fromCurrent && stamp != windowStamp) DropWindow();
+  incoming.Clear(plan->FetchWidth());
+  Query(way, fromCurrent, &find, 1);
+  // No match: the position stays where it was (the current row, or BOF/EOF),
+  // and the caller is told so; the old engine left it undefined.
+  if (incoming.empty()) return false;
+  LandOne(stamp);
+  return true;
+}
+
+}  // namespace tf::dao

@@ -1,0 +1,134 @@
+// A record set sees the database as it stands: writes by other record sets,
+// by executed statements and by other connections.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "recordset_test_support.h"
+#include "tfplatform/dao/engine.h"
+
+namespace tf::dao {
+namespace {
+
+using testing::ErrorOf;
+using testing::TestDb;
+using testing::Text;
+
+// Longer than the interval after which a record set looks for other
+// connections' commits.
+void WaitForOtherConnections() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+TEST(RecordsetChangesTest, CurrentRowDeletedByAnExecutedStatement) {
+  TestDb test;
+  testing::FillItems(test, 5);
+  auto rs = test.Open("Items");
+  ASSERT_TRUE(rs->FindFirst("K = 3"));
+  EXPECT_EQ(Text(*rs, "B"), "b3");
+  test.db->Execute("DELETE FROM Items WHERE K = 3");
+  EXPECT_EQ(ErrorOf([&] { rs->GetValue("B"); }), 3167);
+  EXPECT_EQ(ErrorOf([&] { rs->GetBookmark(); }), 3167);
+  rs->MoveNext();
+  EXPECT_EQ(Text(*rs, "K"), "4");
+}
+
+TEST(RecordsetChangesTest, CurrentRowDeletedByAnotherRecordSet) {
+  TestDb test;
+  testing::FillItems(test, 5);
+  auto rs = test.Open("Items");
+  rs->MoveNext();
+  rs->MoveNext();
+  auto other = test.Open("SELECT * FROM Items WHERE K >= 3");
+  other->Delete();
+  EXPECT_EQ(ErrorOf([&] { rs->GetValue("K"); }), 3167);
+  rs->MovePrevious();
+  EXPECT_EQ(Text(*rs, "K"), "2");
+}
+
+TEST(RecordsetChangesTest, RowsFetchedAheadAreReadAnewAfterAWrite) {
+  TestDb test;
+  test.Sql("INSERT INTO Items (K, B) VALUES (10, 'ten'), (20, 'twenty'), (30, 'thirty')");
+  auto rs = test.Open("Items");
+  auto other = test.Open("Items");
+  other->MoveNext();
+  other->Edit();
+  other->SetValue("B", Value::Text("changed"));
+  other->Update();
+  test.Sql("INSERT INTO Items (K) VALUES (15)");
+  test.Sql("DELETE FROM Items WHERE K = 30");
+  std::vector<std::string> keys = testing::WalkForward(*rs, "K");
+  EXPECT_EQ(keys, (std::vector<std::string>{"10", "15", "20"}));
+  rs->MovePrevious();
+  EXPECT_EQ(Text(*rs, "B"), "changed");
+}
+
+TEST(RecordsetChangesTest, CountsFollowEveryWriteAtOnce) {
+  TestDb test;
+  testing::FillItems(test, 10);
+  auto rs = test.Open("Items");
+  auto other = test.Open("Items");
+  EXPECT_EQ(rs->RecordCount(), 10);
+  other->AddNew();
+  other->SetValue("K", Value::Integer(11));
+  other->Update();
+  EXPECT_EQ(rs->RecordCount(), 11);
+  other->Delete();  // K = 1, where `other` stands
+  EXPECT_EQ(rs->RecordCount(), 10);
+  test.db->Execute("DELETE FROM Items WHERE K <= 3");
+  EXPECT_EQ(rs->RecordCount(), 8);
+  test.Sql("INSERT INTO Items (K) VALUES (100)");
+  EXPECT_EQ(rs->RecordCount(), 9);
+  // Through the record set itself.
+  rs->AddNew();
+  rs->SetValue("K", Value::Integer(101));
+  rs->Update();
+  EXPECT_EQ(rs->RecordCount(), 10);
+}
+
+TEST(RecordsetChangesTest, AnotherConnectionsCommitsAreSeen) {
+  TestDb test;
+  testing::FillItems(test, 5);
+  auto rs = test.Open("Items");
+  rs->MoveNext();
+  auto second = Engine::Instance().DefaultWorkspace().OpenDatabase(test.path);
+  second->Execute("DELETE FROM Items WHERE K = 2");
+  second->Execute("UPDATE Items SET B = 'other' WHERE K = 3");
+  WaitForOtherConnections();
+  EXPECT_EQ(ErrorOf([&] { rs->GetValue("K"); }), 3167);
+  rs->MoveNext();
+  EXPECT_EQ(Text(*rs, "B"), "other");
+  EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+TEST(RecordsetChangesTest, WritesToAnotherTableKeepTheBatches) {
+  TestDb test;
+  testing::FillItems(test, 2000);
+  auto items = test.Open("Items");
+  auto tags = test.Open("[Tag List P]");
+  testing::StepCounter reads(test.db->Handle(), "FROM \"Items\"");
+  std::vector<std::string> walked;
+  for (; !items->IsEOF(); items->MoveNext()) {
+    walked.push_back(Text(*items, "K"));
+    tags->AddNew();
+    tags->SetValue("Symbol Name", Value::Text("s" + walked.back()));
+    tags->Update();
+  }
+  ASSERT_EQ(walked.size(), 2000u);
+  EXPECT_EQ(walked.back(), "2000");
+  // Reads in batches, not a read per row.
+  EXPECT_LT(reads.statements(), 2000 / 256 + 10);
+}
+
+TEST(RecordsetChangesTest, ClosingTheDatabaseClosesItsRecordSets) {
+  TestDb test;
+  testing::FillItems(test, 3);
+  auto rs = test.Open("Items");
+  test.db->Close();
+  EXPECT_FALSE(rs->IsOpen());
+  EXPECT_EQ(ErrorOf([&] { rs->MoveNext(); }), 3000);
+  EXPECT_EQ(ErrorOf([&] { rs->GetValue(0); }), 3000);
+  rs->Close();
+}
+
+}  // namespace
+}  // namespace tf::dao
