@@ -148,7 +148,7 @@ TEST(DatabaseOpenTest, FilesThatAreNotDatabasesGiveCodedErrors) {
       (void)raw;
       db->Execute("DELETE FROM Resource WHERE [Resource ID] = 'x'");
     });
-    EXPECT_TRUE(number == 3049 || number == 3078) << number;
+    EXPECT_EQ(number, 3049);
   }
 }
 
