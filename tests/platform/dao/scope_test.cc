@@ -94,6 +94,31 @@ TEST_F(ScopeTest, StorageFailureRollsTheOperationBack) {
   EXPECT_EQ(Seen(), (std::vector<std::string>{"before", "next"}));
 }
 
+TEST_F(ScopeTest, RunningOutOfMemoryRaisesTheMemoryErrorAndLeavesTheFileUsable) {
+  Insert("before");
+  std::string big(200000, 'm');
+  sqlite3_int64 previous = sqlite3_hard_heap_limit64(-1);
+  bool raised = false;
+  {
+    OperationScope scope(db_.get());
+    Insert("in the operation");
+    sqlite3_hard_heap_limit64(sqlite3_memory_used() + 100000);
+    try {
+      Sql(*db_, "INSERT INTO \"Lookup Table\"(ElementName) VALUES('" + big + "')");
+    } catch (const std::bad_alloc&) {
+      raised = true;
+    }
+    sqlite3_hard_heap_limit64(previous);
+  }
+  EXPECT_TRUE(raised);
+  Insert("after");
+  EXPECT_EQ(testing::RawQuery(path_, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
+  // The rows of the operation before the failure stay (an ordinary
+  // failure: SQLite undid only the failed statement); the big row is not there.
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"after", "before", "in the operation"}));
+  EXPECT_EQ(testing::RawQuery(path_, "SELECT count(*) FROM \"Lookup Table\""), (std::vector<std::string>{"0"}));
+}
+
 TEST_F(ScopeTest, CloseAndDestructionInsideAScopeCommitFirst) {
   {
     OperationScope scope(db_.get());
