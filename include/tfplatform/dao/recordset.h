@@ -104,11 +104,12 @@ class Recordset {
   // raises 3349, a value that does not convert raises 3421.
   void SetValue(int index, const Value& value);
   void SetValue(std::string_view name, const Value& value);
-  // Null: the column is set to null and will be written. Not null: the mark
-  // is cleared again if the column was set to null (it then keeps what it
-  // held before and is written only if set otherwise).
+  // Null: the column is set to null and will be written. Not null: nothing
+  // changes (a column gets a value through SetValue).
   void SetFieldNull(int index, bool null = true);
-  // Dirty: the column is written with the buffer's value even if never set.
+  // Dirty: the column is written with the buffer's value even if never set
+  // (on Edit the value read at Edit, on AddNew null). Not dirty: the column
+  // is not written, even if set.
   void SetFieldDirty(int index, bool dirty = true);
 
   Recordset(const Recordset&) = delete;

@@ -84,6 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"SELECT * FROM Items WHERE [B] >= 'B5' ORDER BY B",
                   "SELECT K FROM Items WHERE B >= 'b5' ORDER BY B, rowid"}));
 
+TEST(RecordsetNavigationTest, TextKeysOrderWithoutRegardToCase) {
+  TestDb test;
+  std::vector<std::string> names = {"alpha", "Beta", "GAMMA", "delta", "Epsilon", "zeta", "ETA", "theta", "Iota"};
+  for (int round = 0; round < 40; ++round) {
+    for (const std::string& name : names) {
+      test.Sql("INSERT INTO \"Tag List P\" (\"Symbol Name\") VALUES ('" + name + std::to_string(round) + "')");
+    }
+  }
+  std::vector<std::string> expected =
+      test.Column("SELECT \"Symbol Name\" FROM \"Tag List P\" ORDER BY lower(\"Symbol Name\")");
+  auto rs = test.Open("SELECT * FROM [Tag List P]");
+  EXPECT_EQ(testing::WalkForward(*rs, "Symbol Name"), expected);
+  rs->MoveLast();
+  std::vector<std::string> backward = testing::WalkBackward(*rs, "Symbol Name");
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_EQ(backward, expected);
+  ASSERT_TRUE(rs->FindFirst("[Symbol Name] = 'GAMMA7'"));
+  rs->MoveNext();
+  EXPECT_EQ(Text(*rs, "Symbol Name"), "GAMMA8");
+}
+
 TEST(RecordsetNavigationTest, EmptySetIsAtBothEndsAndRefusesMoves) {
   TestDb test;
   auto rs = test.Open("SELECT * FROM Items");
