@@ -39,7 +39,8 @@ std::vector<PhysicalColumn> ReadColumns(Connection& connection, const std::strin
   Statement st = connection.Prepare("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
   st.BindText(1, table);
   while (st.Step()) {
-    columns.push_back({st.ColumnText(0), st.ColumnText(1), st.ColumnInteger(2) != 0, static_cast<int>(st.ColumnInteger(3))});
+    columns.push_back(
+        {st.ColumnText(0), st.ColumnText(1), st.ColumnInteger(2) != 0, static_cast<int>(st.ColumnInteger(3))});
   }
   return columns;
 }

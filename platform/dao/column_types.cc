@@ -43,7 +43,8 @@ std::string RangeCheck(const FieldInfo& field, const std::string& quotedName) {
   // The constraint's name starts with the engine number that its failure
   // raises (see ThrowSqliteError) and ends with the column's name.
   auto named = [&](const char* number, const std::string& expression) {
-    return "CONSTRAINT " + QuoteIdentifier(std::string("tf") + number + " " + field.name) + " CHECK (" + expression + ")";
+    return "CONSTRAINT " + QuoteIdentifier(std::string("tf") + number + " " + field.name) + " CHECK (" + expression +
+           ")";
   };
   auto between = [&](const char* low, const char* high) {
     return named("3349", quotedName + " BETWEEN " + low + " AND " + high);

@@ -115,11 +115,11 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, OpenMode m
   flags |= mode == OpenMode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   sqlite3* db = nullptr;
   bool immutable = mode != OpenMode::kCreate && ::access(path.c_str(), W_OK) != 0 && NeedsImmutableOpen(path);
-  int rc = immutable ? sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
-                                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_READONLY |
-                                           SQLITE_OPEN_URI,
-                                       nullptr)
-                     : sqlite3_open_v2(SqliteFileName(path).c_str(), &db, flags, nullptr);
+  int rc = immutable
+               ? sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
+                                 SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr)
+               : sqlite3_open_v2(SqliteFileName(path).c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
@@ -201,8 +201,8 @@ void Connection::Raise(int rc) {
 
 void Connection::RaiseWith(int extendedCode, std::string_view message) {
   int primary = extendedCode & 0xff;
-  bool storage = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CORRUPT ||
-                 primary == SQLITE_NOTADB;
+  bool storage =
+      primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
   if (db_ != nullptr && scopeDepth_ > 0) {
     bool rolledBackBySqlite = txnStarted_ && sqlite3_get_autocommit(db_) != 0;
     if (storage || rolledBackBySqlite) {

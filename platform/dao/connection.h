@@ -154,11 +154,11 @@ class Statement {
 // once made; a schema change makes a new TableInfo, so a holder of a
 // shared_ptr keeps a consistent view.
 struct TableInfo {
-  std::string name;               // stored spelling
-  std::vector<FieldInfo> fields;  // column order; ordinalPosition filled
-  std::vector<bool> nullable;     // per column: false for NOT NULL columns
-  std::vector<int> primaryKey;    // column indexes of the primary key, key order
-  std::vector<IndexInfo> indexes; // as appended (never the layer's extra indexes)
+  std::string name;                // stored spelling
+  std::vector<FieldInfo> fields;   // column order; ordinalPosition filled
+  std::vector<bool> nullable;      // per column: false for NOT NULL columns
+  std::vector<int> primaryKey;     // column indexes of the primary key, key order
+  std::vector<IndexInfo> indexes;  // as appended (never the layer's extra indexes)
   // The column that is SQLite's rowid (the auto-number primary key), or -1.
   int rowidColumn = -1;
   // True when the layer's row-count triggers exist for this table, so
@@ -336,9 +336,9 @@ class Connection {
   bool catalogLoaded_ = false;
   std::int64_t catalogCookie_ = -1;
   std::uint64_t catalogVersion_ = 0;
-  std::vector<TableInfoPtr> tables_;                        // creation order
-  std::unordered_map<std::string, TableInfoPtr> byName_;    // NameKey -> table
-  bool countsTable_ = false;  // the internal counts table exists
+  std::vector<TableInfoPtr> tables_;                      // creation order
+  std::unordered_map<std::string, TableInfoPtr> byName_;  // NameKey -> table
+  bool countsTable_ = false;                              // the internal counts table exists
 
   std::vector<ConnectionDependent*> dependents_;
 };

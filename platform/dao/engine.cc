@@ -62,7 +62,8 @@ void Engine::CompactDatabase(std::string_view source, std::string_view destinati
   if (to.empty() || to.find('\0') != std::string::npos) {
     ThrowDaoError(ErrorNumber::kInvalidPath, "'" + to + "' is not a valid path.");
   }
-  if (::lstat(to.c_str(), &st) == 0) ThrowDaoError(ErrorNumber::kDatabaseExists, "Database '" + to + "' already exists.");
+  if (::lstat(to.c_str(), &st) == 0)
+    ThrowDaoError(ErrorNumber::kDatabaseExists, "Database '" + to + "' already exists.");
 
   // Compaction runs outside any transaction: what this process's open
   // connections to the source have pending is committed first.
@@ -107,7 +108,8 @@ void Workspace::Close() {
 
 namespace {
 void CheckWorkspace(const Workspace& workspace) {
-  if (!workspace.IsOpen()) ThrowDaoError(ErrorNumber::kGeneric, "Object invalid or no longer set: the workspace is closed.");
+  if (!workspace.IsOpen())
+    ThrowDaoError(ErrorNumber::kGeneric, "Object invalid or no longer set: the workspace is closed.");
 }
 }  // namespace
 
@@ -117,9 +119,8 @@ std::unique_ptr<Database> Workspace::OpenDatabase(std::string_view path, bool ex
   CheckWorkspace(*this);
   auto state = std::make_unique<Database::State>();
   state->name = std::string(path);
-  state->connection = Connection::Open(state->name,
-                                       readOnly ? Connection::OpenMode::kReadOnly : Connection::OpenMode::kReadWrite,
-                                       exclusive);
+  state->connection = Connection::Open(
+      state->name, readOnly ? Connection::OpenMode::kReadOnly : Connection::OpenMode::kReadWrite, exclusive);
   state->workspace = this;
   std::unique_ptr<Database> database(new Database(std::move(state)));
   state_->databases.push_back(database.get());

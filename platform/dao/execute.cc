@@ -184,8 +184,8 @@ class OrderedUpdate {
     std::int64_t changed = Run(connection_, first);
     std::string column = QuoteIdentifier(assignment.column.name);
     sql::SqlText second;
-    second.sql = "UPDATE " + QuoteIdentifier(table_.name) + " SET " + column + " = -" + column + " WHERE " + column +
-                 " < 0";
+    second.sql =
+        "UPDATE " + QuoteIdentifier(table_.name) + " SET " + column + " = -" + column + " WHERE " + column + " < 0";
     Run(connection_, second);
     return changed;
   }

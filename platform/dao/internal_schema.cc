@@ -45,8 +45,8 @@ std::vector<ExtraIndex>& Declarations() {
 }
 
 struct SchemaNames {
-  std::set<std::string> all;           // NameKey of every object
-  std::vector<std::string> userTables; // stored spelling, schema order
+  std::set<std::string> all;            // NameKey of every object
+  std::vector<std::string> userTables;  // stored spelling, schema order
 };
 
 SchemaNames ReadSchemaNames(Connection& connection) {
@@ -80,7 +80,9 @@ bool Applies(const ExtraIndex& index, std::string_view table) {
 
 }  // namespace
 
-bool IsInternalName(std::string_view name) { return NameKey(name.substr(0, kInternalPrefix.size())) == kInternalPrefix; }
+bool IsInternalName(std::string_view name) {
+  return NameKey(name.substr(0, kInternalPrefix.size())) == kInternalPrefix;
+}
 
 bool HasInternalTable(Connection& connection, const char* table) {
   Statement st = connection.Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");

@@ -80,8 +80,8 @@ void CreateRelationTriggers(Connection& connection, const RelationInfo& r, const
   std::string f = QuoteIdentifier(foreign.name);
   std::string pf = QuoteIdentifier(primary.fields[primary.FieldIndex(r.field)].name);
   std::string fg = QuoteIdentifier(foreign.fields[foreign.FieldIndex(r.foreignField)].name);
-  std::string required = QuoteLiteral("tf3201 You cannot add or change a record because a related record is required in table '" +
-                                      primary.name + "'.");
+  std::string required = QuoteLiteral(
+      "tf3201 You cannot add or change a record because a related record is required in table '" + primary.name + "'.");
   std::string related = QuoteLiteral("tf3200 The record cannot be deleted or changed because table '" + foreign.name +
                                      "' includes related records.");
   std::string missing = " WHEN NEW." + fg + " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + p + " WHERE " + pf +
@@ -170,9 +170,9 @@ void Database::CreateRelation(const RelationInfo& relation) {
                                       " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + QuoteIdentifier(primary->name) +
                                       " AS p WHERE p." + pf + " = f." + fg + ") LIMIT 1");
     if (st.Step()) {
-      ThrowDaoError(ErrorNumber::kRelatedRecordRequired,
-                    "Cannot create relationship '" + relation.name + "': rows of '" + foreign->name +
-                        "' have no related record in '" + primary->name + "'.");
+      ThrowDaoError(ErrorNumber::kRelatedRecordRequired, "Cannot create relationship '" + relation.name +
+                                                             "': rows of '" + foreign->name +
+                                                             "' have no related record in '" + primary->name + "'.");
     }
   }
   AtomicWrite write(connection);

@@ -57,7 +57,9 @@ void Statement::BindInteger(int index, std::int64_t value) {
   CheckBind(connection_, sqlite3_bind_int64(stmt_, index, value));
 }
 
-void Statement::BindDouble(int index, double value) { CheckBind(connection_, sqlite3_bind_double(stmt_, index, value)); }
+void Statement::BindDouble(int index, double value) {
+  CheckBind(connection_, sqlite3_bind_double(stmt_, index, value));
+}
 
 void Statement::BindText(int index, std::string_view text) {
   CheckBind(connection_, sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
@@ -120,7 +122,8 @@ std::string Statement::ColumnText(int column) const {
     if (sqlite3_errcode(sqlite3_db_handle(stmt_)) == SQLITE_NOMEM) throw std::bad_alloc();
     return {};
   }
-  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 Value Statement::ColumnValue(int column, FieldType type) const {

@@ -9,7 +9,9 @@
 namespace tf::dao {
 
 namespace {
-[[noreturn]] void Mismatch() { throw DaoError(ErrorNumber::kTypeMismatch, "Data type mismatch in criteria expression."); }
+[[noreturn]] void Mismatch() {
+  throw DaoError(ErrorNumber::kTypeMismatch, "Data type mismatch in criteria expression.");
+}
 
 const std::string& EmptyText() {
   static const std::string empty;

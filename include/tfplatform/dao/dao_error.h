@@ -13,7 +13,7 @@ namespace tf::dao {
 enum class ErrorNumber : int {
   kGeneric = 3000,
   kTableExists = 3010,
-  kTooFewParameters = 3061,       // a name in a statement that is no field of its table
+  kTooFewParameters = 3061,  // a name in a statement that is no field of its table
   kObjectExists = 3012,
   kNoCurrentRecord = 3021,
   kFileNotFound = 3024,
@@ -21,19 +21,19 @@ enum class ErrorNumber : int {
   kDiskFull = 3026,
   kReadOnly = 3027,
   kNotADatabase = 3049,
-  kQuerySyntax = 3075,        // a statement the dialect does not understand
-  kExpressionSyntax = 3077,   // a filter the dialect does not understand
+  kQuerySyntax = 3075,       // a statement the dialect does not understand
+  kExpressionSyntax = 3077,  // a filter the dialect does not understand
   kTableNotFound = 3078,
   kFieldTooSmall = 3163,
   kRecordDeleted = 3167,
   kRelatedRecordRequired = 3201,
   kDatabaseExists = 3204,
-  kInvalidPath = 3044,            // the folder of a file does not exist
-  kInvalidName = 3125,            // a name the engine does not accept for an object
-  kFieldExists = 3191,            // a field defined twice in one table
-  kRelatedRecordsExist = 3200,    // a row that other rows depend on (relation without cascade)
-  kFieldRequired = 3314,          // null in a column that must hold a value
-  kNumericOverflow = 3349,        // a number outside its column's range
+  kInvalidPath = 3044,          // the folder of a file does not exist
+  kInvalidName = 3125,          // a name the engine does not accept for an object
+  kFieldExists = 3191,          // a field defined twice in one table
+  kRelatedRecordsExist = 3200,  // a row that other rows depend on (relation without cascade)
+  kFieldRequired = 3314,        // null in a column that must hold a value
+  kNumericOverflow = 3349,      // a number outside its column's range
   kLocked = 3260,
   kItemNotFound = 3265,
   kTypeMismatch = 3464,
@@ -45,8 +45,7 @@ constexpr HRESULT StatusOf(ErrorNumber number) {
 
 class DaoError : public std::runtime_error {
  public:
-  DaoError(ErrorNumber number, const std::string& message)
-      : std::runtime_error(message), number_(number) {}
+  DaoError(ErrorNumber number, const std::string& message) : std::runtime_error(message), number_(number) {}
 
   ErrorNumber Number() const { return number_; }
   HRESULT Status() const { return StatusOf(number_); }

@@ -183,8 +183,9 @@ void MakeResource(Database& database, const std::string& resource, int rows) {
                     ") INSERT INTO " + structure +
                     "(ID, Level, \"Symbol Name\", \"Data Type\", Updated) SELECT i, CASE WHEN i % 10 = 1 THEN 1 "
                     "ELSE 2 END, 'm' || i, 1, i % 2 FROM n");
-  Sql(database, "INSERT INTO " + bounds + "(ID, Dimension, \"Low Bound\", \"High Bound\") SELECT ID, d.k, 0, ID % 100 FROM " +
-                    structure + ", (SELECT 1 AS k UNION ALL SELECT 2) AS d WHERE ID % 7 = 0");
+  Sql(database, "INSERT INTO " + bounds +
+                    "(ID, Dimension, \"Low Bound\", \"High Bound\") SELECT ID, d.k, 0, ID % 100 FROM " + structure +
+                    ", (SELECT 1 AS k UNION ALL SELECT 2) AS d WHERE ID % 7 = 0");
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

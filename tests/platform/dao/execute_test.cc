@@ -34,9 +34,9 @@ class ExecuteTest : public ::testing::Test {
   // The system's shift: every row from `from` upward moves up by one.
   void Shift(const std::string& resource, int from) {
     db_->CreateQueryDef("SortDescend", "SELECT * FROM [Structure " + resource + "] ORDER BY ID DESC;");
-    db_->Execute("UPDATE SortDescend SET SortDescend.ID = [ID]+1 WHERE (((SortDescend.ID)>=" + std::to_string(from) +
-                     "));",
-                 dbFailOnError);
+    db_->Execute(
+        "UPDATE SortDescend SET SortDescend.ID = [ID]+1 WHERE (((SortDescend.ID)>=" + std::to_string(from) + "));",
+        dbFailOnError);
     db_->DeleteQueryDef("SortDescend");
   }
 
@@ -48,16 +48,20 @@ class ExecuteTest : public ::testing::Test {
       int id = i + 1 < from ? i + 1 : i + 2;
       ASSERT_EQ(ids[i], std::to_string(id));
     }
-    EXPECT_EQ(Column(*db_, "SELECT count(*) FROM \"Structure P\" WHERE \"Symbol Name\" <> 'm' || "
-                           "CASE WHEN ID > " + std::to_string(from) + " THEN ID - 1 WHEN ID = " +
-                           std::to_string(from) + " THEN -1 ELSE ID END"),
-              (std::vector<std::string>{"0"}));
+    EXPECT_EQ(
+        Column(*db_,
+               "SELECT count(*) FROM \"Structure P\" WHERE \"Symbol Name\" <> 'm' || "
+               "CASE WHEN ID > " +
+                   std::to_string(from) + " THEN ID - 1 WHEN ID = " + std::to_string(from) + " THEN -1 ELSE ID END"),
+        (std::vector<std::string>{"0"}));
     // Every bounds row sits on the row that owned it: its High Bound was
     // the owner's old ID modulo 100.
-    EXPECT_EQ(Column(*db_, "SELECT count(*) FROM \"Bounds P\" AS b JOIN \"Structure P\" AS s ON s.ID = b.ID "
-                           "WHERE b.\"High Bound\" = CAST(substr(s.\"Symbol Name\", 2) AS INTEGER) % 100"),
+    EXPECT_EQ(Column(*db_,
+                     "SELECT count(*) FROM \"Bounds P\" AS b JOIN \"Structure P\" AS s ON s.ID = b.ID "
+                     "WHERE b.\"High Bound\" = CAST(substr(s.\"Symbol Name\", 2) AS INTEGER) % 100"),
               Column(*db_, "SELECT count(*) FROM \"Bounds P\""));
-    EXPECT_EQ(Column(*db_, "SELECT count(*) FROM \"Bounds P\""), (std::vector<std::string>{std::to_string(2 * (rows / 7))}));
+    EXPECT_EQ(Column(*db_, "SELECT count(*) FROM \"Bounds P\""),
+              (std::vector<std::string>{std::to_string(2 * (rows / 7))}));
   }
 
   TempDir dir_;
@@ -113,9 +117,12 @@ TEST_F(ExecuteTest, AscendingOrderMeetsTheDuplicateAndChangesNothing) {
 
 TEST_F(ExecuteTest, UpdateCycleTexts) {
   testing::MakeResource(*db_, "X", 40);
-  Sql(*db_, "INSERT INTO \"Tag List X\"(\"Symbol Name\", Source, \"Time Stamp\", Updated) VALUES "
-            "('Motor', 1, " + Real(kStamp) + ", 1), ('Pump', 1, 38000.5, 0), ('Valve', 2, 38000.5, 0), "
-            "('Fan', 3, NULL, 1), ('Old', 1, NULL, 0)");
+  Sql(*db_,
+      "INSERT INTO \"Tag List X\"(\"Symbol Name\", Source, \"Time Stamp\", Updated) VALUES "
+      "('Motor', 1, " +
+          Real(kStamp) +
+          ", 1), ('Pump', 1, 38000.5, 0), ('Valve', 2, 38000.5, 0), "
+          "('Fan', 3, NULL, 1), ('Old', 1, NULL, 0)");
   db_->Execute("UPDATE [Structure X] SET Updated=0;", dbFailOnError);
   EXPECT_EQ(db_->RecordsAffected(), 40);
   EXPECT_EQ(Column(*db_, "SELECT count(*) FROM \"Structure X\" WHERE Updated <> 0"), (std::vector<std::string>{"0"}));
@@ -125,8 +132,10 @@ TEST_F(ExecuteTest, UpdateCycleTexts) {
   EXPECT_EQ(Column(*db_, "SELECT \"Symbol Name\" FROM \"Tag List X\" ORDER BY 1"),
             (std::vector<std::string>{"Fan", "Motor"}));
 
-  Sql(*db_, "INSERT INTO \"Tag List X\"(\"Symbol Name\", Source, \"Time Stamp\") VALUES "
-            "('A', 1, 38000.25), ('B', 1, NULL), ('C', 2, 38000.25), ('D', 1, " + Real(kStamp) + ")");
+  Sql(*db_,
+      "INSERT INTO \"Tag List X\"(\"Symbol Name\", Source, \"Time Stamp\") VALUES "
+      "('A', 1, 38000.25), ('B', 1, NULL), ('C', 2, 38000.25), ('D', 1, " +
+          Real(kStamp) + ")");
   db_->Execute("DELETE FROM [Tag List X] WHERE [Source] = 1 AND [Time Stamp] <> #12/24/2005 08:05:00#", dbFailOnError);
   // A null stamp is not "unequal" to the instant: such rows stay, as they did.
   EXPECT_EQ(Column(*db_, "SELECT \"Symbol Name\" FROM \"Tag List X\" ORDER BY 1"),
@@ -135,8 +144,9 @@ TEST_F(ExecuteTest, UpdateCycleTexts) {
 
 TEST_F(ExecuteTest, TextsCompareWithoutRegardToCase) {
   testing::MakeResource(*db_, "X", 0);
-  Sql(*db_, "INSERT INTO \"Tag List X\"(\"Symbol Name\", \"Block Type\", Updated) VALUES "
-            "('Motor', 'FB1', 0), ('O''Neil|x', NULL, 0), ('Pump', 'fb1', 0)");
+  Sql(*db_,
+      "INSERT INTO \"Tag List X\"(\"Symbol Name\", \"Block Type\", Updated) VALUES "
+      "('Motor', 'FB1', 0), ('O''Neil|x', NULL, 0), ('Pump', 'fb1', 0)");
   db_->Execute("UPDATE [Tag List X] SET Updated = 1 WHERE [Symbol Name] = 'MOTOR'", dbFailOnError);
   EXPECT_EQ(db_->RecordsAffected(), 1);
   db_->Execute("UPDATE [Tag List X] SET Updated = 2 WHERE [Symbol Name] = 'o''neil' + CHR(124) + 'X'", dbFailOnError);
@@ -152,7 +162,10 @@ TEST_F(ExecuteTest, FailOnErrorChangesNothingWhenARowFailsAndWithoutItSkipsTheRo
   Sql(*db_, "INSERT INTO \"Tag List X\"(\"Symbol Name\", Updated) VALUES ('a', 0), ('b', 0), ('c', 0)");
   // 'b' + 'x' would be "bx" unless a row with that name exists.
   Sql(*db_, "INSERT INTO \"Tag List X\"(\"Symbol Name\", Updated) VALUES ('bx', 9)");
-  EXPECT_EQ(ErrorOf([&] { db_->Execute("UPDATE [Tag List X] SET [Symbol Name] = [Symbol Name] + 'x' WHERE Updated = 0", dbFailOnError); }),
+  EXPECT_EQ(ErrorOf([&] {
+              db_->Execute("UPDATE [Tag List X] SET [Symbol Name] = [Symbol Name] + 'x' WHERE Updated = 0",
+                           dbFailOnError);
+            }),
             3022);
   EXPECT_EQ(Column(*db_, "SELECT \"Symbol Name\" FROM \"Tag List X\" ORDER BY 1"),
             (std::vector<std::string>{"a", "b", "bx", "c"}));

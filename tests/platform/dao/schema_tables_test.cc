@@ -1,6 +1,5 @@
 // Table definitions: created from their layouts and read back exactly.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <functional>
@@ -27,8 +26,8 @@ class SchemaTablesTest : public ::testing::Test {
 };
 
 std::vector<TableDefInfo> TagFileTables() {
-  return {testing::ResourceTable(),        testing::TagListTable("PLC1"), testing::StructureTable("PLC1"),
-          testing::BoundsTable("PLC1"),    testing::BlockTable("PLC1"),   testing::ConnectionTable("PLC1"),
+  return {testing::ResourceTable(),     testing::TagListTable("PLC1"), testing::StructureTable("PLC1"),
+          testing::BoundsTable("PLC1"), testing::BlockTable("PLC1"),   testing::ConnectionTable("PLC1"),
           testing::LookupTable()};
 }
 
@@ -89,13 +88,20 @@ TEST_F(SchemaTablesTest, CompactExpectationsOfTheStructureTable) {
     long attributes;
   };
   const Expect expectations[] = {
-      {"ID", FieldType::kLong, 4, dbUpdatableField}, {"Level", FieldType::kLong, 1, 0},
-      {"Symbol Name", FieldType::kText, 255, 0},     {"Data Type", FieldType::kByte, 1, 0},
-      {"Block Type", FieldType::kText, 255, 0},      {"Size", FieldType::kLong, 4, 0},
-      {"Offset", FieldType::kLong, 4, 0},            {"Array Dims", FieldType::kByte, 1, 0},
-      {"Address", FieldType::kText, 255, 0},         {"Connection", FieldType::kText, 100, 0},
-      {"Access", FieldType::kByte, 1, 0},            {"Visible", FieldType::kByte, 1, 0},
-      {"EUHi", FieldType::kDouble, 0, 0},            {"EULo", FieldType::kDouble, 0, 0},
+      {"ID", FieldType::kLong, 4, dbUpdatableField},
+      {"Level", FieldType::kLong, 1, 0},
+      {"Symbol Name", FieldType::kText, 255, 0},
+      {"Data Type", FieldType::kByte, 1, 0},
+      {"Block Type", FieldType::kText, 255, 0},
+      {"Size", FieldType::kLong, 4, 0},
+      {"Offset", FieldType::kLong, 4, 0},
+      {"Array Dims", FieldType::kByte, 1, 0},
+      {"Address", FieldType::kText, 255, 0},
+      {"Connection", FieldType::kText, 100, 0},
+      {"Access", FieldType::kByte, 1, 0},
+      {"Visible", FieldType::kByte, 1, 0},
+      {"EUHi", FieldType::kDouble, 0, 0},
+      {"EULo", FieldType::kDouble, 0, 0},
       {"Updated", FieldType::kByte, 0, 0},
   };
   for (const Expect& e : expectations) {
@@ -123,7 +129,9 @@ TEST_F(SchemaTablesTest, MissingItemsRaise3265WithTheirStatus) {
       [&] { db_->DeleteRelation("PLC1 UpdateDeleteCascade1"); },
       [&] { db_->QueryDefSql("SortDescend"); },
       [&] { db_->DeleteQueryDef("SortDescend"); },
-      [&] { db_->CreateField("Nowhere", FieldInfo{"EUHi", FieldType::kDouble}); },
+      [&] {
+        db_->CreateField("Nowhere", FieldInfo{"EUHi", FieldType::kDouble});
+      },
   };
   for (const auto& lookup : lookups) {
     try {
@@ -264,9 +272,14 @@ TEST_F(SchemaTablesTest, KeysAreUniqueWithoutRegardToCaseAndRequired) {
   EXPECT_NE(insert("INSERT INTO \"Block P\" VALUES('Pump', 'm1', 0)"), 0);   // unique secondary index
   EXPECT_EQ(insert("INSERT INTO \"Block P\" VALUES('Valve', NULL, 0)"), 0);  // ignores nulls
   EXPECT_EQ(insert("INSERT INTO \"Block P\" VALUES('Fan', NULL, 0)"), 0);
-  EXPECT_NE(insert("INSERT INTO \"Block P\" VALUES(NULL, 'x', 0)"), 0);      // required
+  EXPECT_NE(insert("INSERT INTO \"Block P\" VALUES(NULL, 'x', 0)"), 0);  // required
   // Through the layer, a duplicate key raises 3022.
-  EXPECT_EQ(ErrorOf([&] { db_->Execute("UPDATE [Block P] SET [Block Type] = 'motor' WHERE [Block Type] = 'Pump' OR [Block Type] = 'Fan'", dbFailOnError); }), 3022);
+  EXPECT_EQ(ErrorOf([&] {
+              db_->Execute(
+                  "UPDATE [Block P] SET [Block Type] = 'motor' WHERE [Block Type] = 'Pump' OR [Block Type] = 'Fan'",
+                  dbFailOnError);
+            }),
+            3022);
 }
 
 TEST_F(SchemaTablesTest, AutoNumberIsFilledByTheEngine) {
@@ -285,8 +298,9 @@ TEST_F(SchemaTablesTest, ReadOnlyOpenOfAFileWithoutLayerMetadataReadsItsTables) 
   // A tag file written by a plain SQLite tool: no internal tables at all.
   std::string path = dir_.File("plain.ssd");
   testing::WriteFile(path, "");
-  testing::RawQuery(path, "CREATE TABLE Resource(\"Resource ID\" TEXT(50) NOT NULL COLLATE NOCASE, "
-                          "\"Time Stamp\" DATETIME REAL, PRIMARY KEY(\"Resource ID\"))");
+  testing::RawQuery(path,
+                    "CREATE TABLE Resource(\"Resource ID\" TEXT(50) NOT NULL COLLATE NOCASE, "
+                    "\"Time Stamp\" DATETIME REAL, PRIMARY KEY(\"Resource ID\"))");
   testing::RawQuery(path, "INSERT INTO Resource VALUES('PLC1', 1.5)");
   {
     auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(path, false, true);

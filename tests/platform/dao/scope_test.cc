@@ -24,9 +24,7 @@ class ScopeTest : public ::testing::Test {
     db_->CreateTableDef(testing::ConnectionTable("P"));
     db_->CreateTableDef(testing::LookupTable());
   }
-  void Insert(const std::string& name) {
-    Sql(*db_, "INSERT INTO \"Connection P\" VALUES('" + name + "', 'False')");
-  }
+  void Insert(const std::string& name) { Sql(*db_, "INSERT INTO \"Connection P\" VALUES('" + name + "', 'False')"); }
   // What another connection sees.
   std::vector<std::string> Seen() {
     return testing::RawQuery(path_, "SELECT Connection FROM \"Connection P\" ORDER BY 1");
