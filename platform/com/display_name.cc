@@ -3,9 +3,9 @@
 #include <cwchar>
 #include <string>
 
-#include "file_path.h"
 #include "moniker_base.h"
 #include "no_throw.h"
+#include "tfplatform/com/file_path.h"
 #include "tfplatform/com/text.h"
 
 namespace tf::moniker {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "class_keys.h"
-#include "file_path.h"
 #include "moniker_base.h"
 #include "no_throw.h"
 #include "tfplatform/com/activation.h"
+#include "tfplatform/com/file_path.h"
 #include "tfplatform/com/task_mem.h"
 #include "tfplatform/com/text.h"
 

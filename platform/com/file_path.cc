@@ -1,4 +1,4 @@
-#include "file_path.h"
+#include "tfplatform/com/file_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include "tfplatform/com/text.h"
 
-namespace tf::moniker {
+namespace tf {
 namespace {
 
 bool IsRegularFile(const std::string& path) {
@@ -35,15 +35,13 @@ bool FindInFolder(const std::string& folder, std::string_view name, std::string&
   return matches == 1;
 }
 
-}  // namespace
-
-bool FindExistingFile(const std::string& path, std::string& found) {
+// Walks the components of `path`; `found` always names something that exists.
+bool Resolve(const std::string& path, std::string& found) {
   if (path.empty()) return false;
-  if (IsRegularFile(path)) {
+  if (Exists(path)) {
     found = path;
     return true;
   }
-  // Walk the components; `current` always names something that exists.
   std::string current = path.front() == '/' ? "/" : "";
   std::size_t start = 0;
   while (start < path.size()) {
@@ -66,9 +64,39 @@ bool FindExistingFile(const std::string& path, std::string& found) {
     if (!FindInFolder(folder, component, match)) return false;
     current += match;
   }
-  if (!IsRegularFile(current)) return false;
   found = std::move(current);
   return true;
 }
 
-}  // namespace tf::moniker
+}  // namespace
+
+bool FindExistingFile(const std::string& path, std::string& found) {
+  if (IsRegularFile(path)) {
+    found = path;
+    return true;
+  }
+  std::string resolved;
+  if (!Resolve(path, resolved) || !IsRegularFile(resolved)) return false;
+  found = std::move(resolved);
+  return true;
+}
+
+bool FindExistingPath(const std::string& path, std::string& found) { return Resolve(path, found); }
+
+bool ResolveNewFilePath(const std::string& path, std::string& resolved) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  if (slash == std::string::npos) {
+    resolved = path;
+    return true;
+  }
+  // The folder part keeps its leading "/" when the file lies in the root.
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  std::string found;
+  if (!FindExistingPath(folder, found)) return false;
+  resolved = found.back() == '/' ? found + name : found + "/" + name;
+  return true;
+}
+
+}  // namespace tf
