@@ -5,7 +5,8 @@
 // created: the engine adds them to every table created afterwards and to the
 // tables of every tag file opened writable. They are not part of any table's
 // layout and never listed among its indexes. Declaring them again changes
-// nothing. Raises as the engine does (std::bad_alloc).
+// nothing; the first CreateTable of a record class declares them too.
+// Raises as the engine does (std::bad_alloc).
 //
 // - Structure tables: (Level, Symbol Name, ID) for the path searches that
 //   find the next row of a level and name, (Level, ID) for the next row of a

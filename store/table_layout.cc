@@ -1,5 +1,6 @@
 #include "store/table_layout.h"
 
+#include "store/store_indexes.h"
 #include "tfserver/status_codes.h"
 
 namespace store {
@@ -26,6 +27,10 @@ tf::dao::IndexInfo PrimaryKeyIndex(std::initializer_list<std::string_view> field
 HRESULT CreateTableFromLayout(tf::dao::Database* database, TableLayoutFunction layout, std::string_view name) noexcept {
   if (database == nullptr) return E_CREATETABLEFAILED;
   try {
+    // Normally declared by the server before it opens a tag file; declared
+    // here too so that no path creates a table without them.
+    static const bool declared = (DeclareStoreIndexes(), true);
+    (void)declared;
     // The layer appends the table with its indexes in one step, or adds nothing.
     database->CreateTableDef(layout(name));
     return S_OK;
