@@ -15,6 +15,49 @@ namespace {
   ThrowDaoError(ErrorNumber::kReadOnly, "Cannot update. Database or object is read-only.");
 }
 
+// The INSERT (or UPDATE by rowid) of the written columns, made once per set
+// of columns: a loop that adds rows one by one builds no SQL text.
+const std::string& WriteSql(Recordset::State& s, bool insert, const std::vector<int>& written) {
+  const rs::Plan& plan = *s.plan;
+  std::uint64_t mask = 0;
+  const bool cacheable = plan.fields.size() < 64;
+  if (cacheable) {
+    for (int field : written) mask |= std::uint64_t{1} << field;
+    mask |= insert ? std::uint64_t{1} << 63 : 0;
+    auto found = s.writeSql.find(mask);
+    if (found != s.writeSql.end()) return found->second;
+  }
+  std::string sql;
+  if (insert) {
+    sql = "INSERT INTO " + plan.quotedTable;
+    if (written.empty()) {
+      sql += " DEFAULT VALUES";
+    } else {
+      std::string values;
+      for (std::size_t i = 0; i < written.size(); ++i) {
+        sql += i == 0 ? " (" : ", ";
+        sql += QuoteIdentifier(plan.fields[static_cast<std::size_t>(written[i])].name);
+        values += i == 0 ? "?" : ", ?";
+      }
+      sql += ") VALUES (" + values + ")";
+    }
+  } else {
+    sql = "UPDATE " + plan.quotedTable + " SET ";
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (i > 0) sql += ", ";
+      sql += QuoteIdentifier(plan.fields[static_cast<std::size_t>(written[i])].name) + " = ?";
+    }
+    // The rowid after the change: it is the key itself when the key is an
+    // auto-number that was set.
+    sql += " WHERE rowid = ? RETURNING rowid";
+  }
+  if (!cacheable) {
+    s.scratchSql = std::move(sql);
+    return s.scratchSql;
+  }
+  return s.writeSql.emplace(mask, std::move(sql)).first->second;
+}
+
 }  // namespace
 
 bool Recordset::CanAppend() const {
@@ -65,18 +108,7 @@ void Recordset::Update() {
   }
 
   if (s.editMode == 1) {
-    std::string sql = "INSERT INTO " + plan.quotedTable;
-    if (written.empty()) {
-      sql += " DEFAULT VALUES";
-    } else {
-      std::string values;
-      for (std::size_t i = 0; i < written.size(); ++i) {
-        sql += i == 0 ? " (" : ", ";
-        sql += QuoteIdentifier(plan.fields[static_cast<std::size_t>(written[i])].name);
-        values += i == 0 ? "?" : ", ?";
-      }
-      sql += ") VALUES (" + values + ")";
-    }
+    const std::string& sql = WriteSql(s, true, written);
     conn.BeginWriteIfNeeded();
     Statement statement = conn.Prepare(sql);
     for (std::size_t i = 0; i < written.size(); ++i) {
@@ -96,14 +128,7 @@ void Recordset::Update() {
     s.CancelEdit();
     return;
   }
-  std::string sql = "UPDATE " + plan.quotedTable + " SET ";
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    if (i > 0) sql += ", ";
-    sql += QuoteIdentifier(plan.fields[static_cast<std::size_t>(written[i])].name) + " = ?";
-  }
-  // The rowid after the change: it is the key itself when the key is an
-  // auto-number that was set.
-  sql += " WHERE rowid = ? RETURNING rowid";
+  const std::string& sql = WriteSql(s, false, written);
   conn.BeginWriteIfNeeded();
   std::int64_t rowid = 0;
   bool found = false;

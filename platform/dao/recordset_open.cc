@@ -55,6 +55,7 @@ void Recordset::State::OnConnectionClosing() noexcept {
   anchor.Clear(0);
   incoming.Clear(0);
   finds.clear();
+  writeSql.clear();
   editMode = 0;
   buffer.clear();
   dirty.clear();

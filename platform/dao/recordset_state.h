@@ -137,6 +137,9 @@ struct Recordset::State final : ConnectionDependent {
   bool hasLastModified = false;
   Bookmark lastModified = 0;
   std::string scratch;  // texts converted from numbers, for GetText
+  // INSERT and UPDATE texts by the set of columns written (bit 63: INSERT).
+  std::unordered_map<std::uint64_t, std::string> writeSql;
+  std::string scratchSql;  // for sets of 64 fields or more
   void CancelEdit() noexcept { editMode = 0; }
   int CheckedField(int index) const;
 };
