@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dao/connection.h"
+#include "tfplatform/dao/schema.h"
 
 namespace tf::dao {
 
@@ -20,6 +22,13 @@ void CheckFieldName(std::string_view name);
 bool QueryDefExists(Connection& connection, std::string_view name);
 // The dialect text of a stored query, or nothing when there is none.
 std::optional<std::string> StoredQuerySql(Connection& connection, std::string_view name);
+// The relations in which `table` takes part, as primary or foreign table.
+std::vector<RelationInfo> RelationsOf(Connection& connection, std::string_view table);
+// The name of a trigger or index that carries a relation: kind "ins" and
+// "upd" (on the foreign table: a related row is required), "del" and "key"
+// (on the primary table: delete and update cascade or refusal), "fk" (the
+// index on the foreign field).
+std::string RelationObjectName(std::string_view relation, const char* kind);
 // Drops every relation in which `table` takes part, with its triggers.
 // Part of the caller's write.
 void DropRelationsOf(Connection& connection, std::string_view table);

@@ -31,10 +31,6 @@ constexpr std::size_t kMaxNameBytes = 1024;
   ThrowDaoError(ErrorNumber::kItemNotFound, "Item not found in this collection ('" + std::string(name) + "').");
 }
 
-std::string TriggerName(std::string_view relation, const char* kind) {
-  return std::string(kInternalPrefix) + "r:" + std::string(relation) + ":" + kind;
-}
-
 const char* const kTriggerKinds[] = {"ins", "upd", "del", "key", "fk"};
 
 bool ReadRelation(Connection& connection, std::string_view name, RelationInfo* out) {
@@ -56,7 +52,7 @@ void DropRelationObjects(Connection& connection, std::string_view name) {
   for (const char* kind : kTriggerKinds) {
     // "fk" names an index, the others triggers; IF EXISTS covers both the
     // relations that have them and those that do not.
-    std::string object = QuoteIdentifier(TriggerName(name, kind));
+    std::string object = QuoteIdentifier(RelationObjectName(name, kind));
     connection.Exec(std::string(kind) == "fk" ? "DROP INDEX IF EXISTS " + object : "DROP TRIGGER IF EXISTS " + object);
   }
   Statement st = connection.Prepare("DELETE FROM __tf_relations WHERE name = ?1");
@@ -86,32 +82,51 @@ void CreateRelationTriggers(Connection& connection, const RelationInfo& r, const
                                      "' includes related records.");
   std::string missing = " WHEN NEW." + fg + " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + p + " WHERE " + pf +
                         " = NEW." + fg + ") BEGIN SELECT RAISE(ABORT, " + required + "); END";
-  connection.Exec("CREATE TRIGGER " + QuoteIdentifier(TriggerName(r.name, "ins")) + " BEFORE INSERT ON " + f + missing);
-  connection.Exec("CREATE TRIGGER " + QuoteIdentifier(TriggerName(r.name, "upd")) + " BEFORE UPDATE OF " + fg + " ON " +
-                  f + missing);
+  connection.Exec("CREATE TRIGGER " + QuoteIdentifier(RelationObjectName(r.name, "ins")) + " BEFORE INSERT ON " + f +
+                  missing);
+  connection.Exec("CREATE TRIGGER " + QuoteIdentifier(RelationObjectName(r.name, "upd")) + " BEFORE UPDATE OF " + fg +
+                  " ON " + f + missing);
   if ((r.attributes & dbRelationDeleteCascade) != 0) {
-    connection.Exec("CREATE TRIGGER " + QuoteIdentifier(TriggerName(r.name, "del")) + " AFTER DELETE ON " + p +
+    connection.Exec("CREATE TRIGGER " + QuoteIdentifier(RelationObjectName(r.name, "del")) + " AFTER DELETE ON " + p +
                     " BEGIN DELETE FROM " + f + " WHERE " + fg + " = OLD." + pf + "; END");
   } else {
-    connection.Exec("CREATE TRIGGER " + QuoteIdentifier(TriggerName(r.name, "del")) + " BEFORE DELETE ON " + p +
+    connection.Exec("CREATE TRIGGER " + QuoteIdentifier(RelationObjectName(r.name, "del")) + " BEFORE DELETE ON " + p +
                     " WHEN EXISTS (SELECT 1 FROM " + f + " WHERE " + fg + " = OLD." + pf +
                     ") BEGIN SELECT RAISE(ABORT, " + related + "); END");
   }
   if ((r.attributes & dbRelationUpdateCascade) != 0) {
-    connection.Exec("CREATE TRIGGER " + QuoteIdentifier(TriggerName(r.name, "key")) + " AFTER UPDATE OF " + pf +
+    connection.Exec("CREATE TRIGGER " + QuoteIdentifier(RelationObjectName(r.name, "key")) + " AFTER UPDATE OF " + pf +
                     " ON " + p + " WHEN OLD." + pf + " IS NOT NEW." + pf + " BEGIN UPDATE " + f + " SET " + fg +
                     " = NEW." + pf + " WHERE " + fg + " = OLD." + pf + "; END");
   } else {
-    connection.Exec("CREATE TRIGGER " + QuoteIdentifier(TriggerName(r.name, "key")) + " BEFORE UPDATE OF " + pf +
+    connection.Exec("CREATE TRIGGER " + QuoteIdentifier(RelationObjectName(r.name, "key")) + " BEFORE UPDATE OF " + pf +
                     " ON " + p + " WHEN OLD." + pf + " IS NOT NEW." + pf + " AND EXISTS (SELECT 1 FROM " + f +
                     " WHERE " + fg + " = OLD." + pf + ") BEGIN SELECT RAISE(ABORT, " + related + "); END");
   }
   if (!LeadsAnIndex(connection, foreign, r.foreignField)) {
-    connection.Exec("CREATE INDEX " + QuoteIdentifier(TriggerName(r.name, "fk")) + " ON " + f + " (" + fg + ")");
+    connection.Exec("CREATE INDEX " + QuoteIdentifier(RelationObjectName(r.name, "fk")) + " ON " + f + " (" + fg + ")");
   }
 }
 
 }  // namespace
+
+std::string RelationObjectName(std::string_view relation, const char* kind) {
+  return std::string(kInternalPrefix) + "r:" + std::string(relation) + ":" + kind;
+}
+
+std::vector<RelationInfo> RelationsOf(Connection& connection, std::string_view table) {
+  std::vector<RelationInfo> relations;
+  if (!HasInternalTable(connection, kRelationsTable)) return relations;
+  Statement st = connection.Prepare(
+      "SELECT name, tbl, foreign_tbl, field, foreign_field, attributes FROM __tf_relations "
+      "WHERE tbl = ?1 OR foreign_tbl = ?1");
+  st.BindText(1, table);
+  while (st.Step()) {
+    relations.push_back({st.ColumnText(0), st.ColumnText(1), st.ColumnText(2), st.ColumnText(3), st.ColumnText(4),
+                         static_cast<long>(st.ColumnInteger(5))});
+  }
+  return relations;
+}
 
 void CheckObjectName(std::string_view name, const char* what) {
   bool bad = name.empty() || name.size() > kMaxNameBytes || name.front() == ' ' || IsInternalName(name);

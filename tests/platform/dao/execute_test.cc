@@ -76,12 +76,17 @@ int CountUpdates(unsigned, void* context, void*, void* text) {
 
 TEST_F(ExecuteTest, ShiftOverAStoredQueryKeepsIdsUniqueAndMovesTheBounds) {
   testing::MakeResource(*db_, "P", 1000);
-  // The shift is set-based: two UPDATE statements, not one per row.
+  std::vector<std::string> triggers =
+      Column(*db_, "SELECT name || sql FROM sqlite_schema WHERE type = 'trigger' ORDER BY name");
+  // The shift is set-based: two UPDATE statements on the table and two on
+  // the foreign table of its relation, not one per row.
   int updates = 0;
   sqlite3_trace_v2(db_->Handle(), SQLITE_TRACE_STMT, CountUpdates, &updates);
   Shift("P", 500);
   sqlite3_trace_v2(db_->Handle(), 0, nullptr, nullptr);
-  EXPECT_EQ(updates, 2);
+  EXPECT_EQ(updates, 4);
+  // The relation's triggers are back as they were.
+  EXPECT_EQ(Column(*db_, "SELECT name || sql FROM sqlite_schema WHERE type = 'trigger' ORDER BY name"), triggers);
   EXPECT_EQ(db_->RecordsAffected(), 501);
   ExpectShifted(1000, 500);
   EXPECT_EQ(ErrorOf([&] { db_->QueryDefSql("SortDescend"); }), 3265);
@@ -96,6 +101,20 @@ TEST_F(ExecuteTest, ShiftRowByRowWhenNegativeKeysAreTaken) {
   EXPECT_EQ(db_->RecordsAffected(), 61);
   Sql(*db_, "DELETE FROM \"Structure P\" WHERE ID = -5");
   ExpectShifted(100, 40);
+}
+
+TEST_F(ExecuteTest, ShiftOverARelationWithoutCascadeFailsAndChangesNothing) {
+  testing::MakeResource(*db_, "P", 30);
+  db_->DeleteRelation("P UpdateDeleteCascade1");
+  RelationInfo restrict = testing::CascadeRelation("P");
+  restrict.attributes = 0;
+  db_->CreateRelation(restrict);
+  EXPECT_EQ(ErrorOf([&] { Shift("P", 10); }), 3200);
+  db_->DeleteQueryDef("SortDescend");
+  EXPECT_EQ(Column(*db_, "SELECT max(ID) FROM \"Structure P\""), (std::vector<std::string>{"30"}));
+  // Above the last row with bounds, the shift goes through.
+  Shift("P", 29);
+  EXPECT_EQ(Column(*db_, "SELECT max(ID) FROM \"Structure P\""), (std::vector<std::string>{"31"}));
 }
 
 TEST_F(ExecuteTest, ShiftOfEveryRowAndOfNone) {
