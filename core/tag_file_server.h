@@ -1,0 +1,215 @@
+// CTagFileServer2: the server object through which every client reaches a
+// tag file. It carries six interface tables, in this order: ISupportErrorInfo
+// (with the class's own operations after it), INSInfo2, ITFEngineer2,
+// IUpdate, IUpdate2, IControlEngine. IUnknown and IDispatch are answered by
+// the INSInfo2 face, the object's identity.
+//
+// The object lives on the thread of the apartment that made it (the server
+// class is registered "Single": the main single-threaded apartment), takes no
+// locks and counts references with a plain counter. It may be the inner part
+// of an aggregate.
+//
+// The module's components reach the class operations (SetTagFilePath,
+// OpenTagFile, OpenTagFileForModule, ReleaseTagFile) through a plain pointer
+// to the object.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "core/lookup_index.h"
+#include "core/server_cursor_set.h"
+#include "core/settings.h"
+#include "core/tag_file_server_faces.h"
+#include "core/tf_database.h"
+#include "core/trace_log.h"
+#include "hosting/module_count.h"
+#include "tfplatform/com/com_ptr.h"
+#include "tfplatform/dao/engine.h"
+
+class CTFResources;
+
+class CTagFileServer2 final : public server_faces::ClassFace,
+                              public server_faces::NsInfoFace,
+                              public server_faces::EngineerFace,
+                              public server_faces::UpdateFace,
+                              public server_faces::Update2Face,
+                              public server_faces::ControlEngineFace {
+ public:
+  // A new server object queried for riid. `outer` makes it the inner object
+  // of an aggregate: riid must then be IUnknown (else CLASS_E_NOAGGREGATION),
+  // and what is handed out is the non-delegating inner unknown. The settings
+  // are read from the registry during construction. E_POINTER for a null
+  // ppvObject, E_OUTOFMEMORY when the object or its resources collection
+  // cannot be made, E_NOINTERFACE (the object is destroyed again).
+  static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppvObject) noexcept;
+  // The same with settings given instead of read.
+  static HRESULT CreateInstance(IUnknown* outer, const Settings& settings, REFIID riid, void** ppvObject) noexcept;
+
+  // The server object behind an interface that one of its faces answers, or
+  // null for any other object. For the module's own components.
+  static CTagFileServer2* FromUnknown(IUnknown* unknown) noexcept;
+
+  // Server objects that finished construction and are not yet finally
+  // released (the live server count).
+  static std::size_t LiveServerCount() noexcept;
+
+  // --- ISupportErrorInfo
+  STDMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override;
+
+  // --- the class's operations
+  void FinalRelease() noexcept override;
+  HRESULT ReleaseTagFile() noexcept override;
+  HRESULT OpenTagFileForModule(LPCSTR moduleName, LPCOLESTR path, VARIANT* resourceNames) noexcept override;
+  // Stores the path as given and its upper-cased copy, which TagFile reads.
+  void SetTagFilePath(const std::string& path);
+  // The item provider's way in: opens `path` (E_INVALIDARG when it is empty
+  // or another tag file is open).
+  HRESULT OpenTagFile(LPCOLESTR path) noexcept;
+  // Opens the tag file at the stored path (also when one is open under it:
+  // the open count goes up and the lookup index is built anew).
+  HRESULT OpenDatabase() noexcept;
+
+  // --- state the other parts of the module reach
+  // The open engine database, or null.
+  tf::dao::Database* Database() const noexcept { return database_ != nullptr ? database_->Engine() : nullptr; }
+  CTFDataBase* TagFileDatabase() const noexcept { return database_.get(); }
+  const std::string& TagFilePath() const noexcept { return tag_file_path_; }
+  const std::string& GivenTagFilePath() const noexcept { return given_tag_file_path_; }
+  const LookupIndex& Index() const noexcept { return index_; }
+  const DistributionTable& Distribution() const noexcept { return distribution_; }
+  const TraceLog* TraceFile() const noexcept { return &trace_; }
+  ServerCursorSet& CursorSet() noexcept { return cursor_set_; }
+  CTFResources* Resources() const noexcept { return resources_.Get(); }
+  // The item provider that made this object; released with the object.
+  void SetProviderLink(IUnknown* provider) noexcept { provider_ = tf::ComPtr<IUnknown>(provider); }
+
+  // --- INSInfo2 (name resolution, browsing, attributes, notification)
+  STDMETHODIMP GetNSEntries(BSTR Filter, LONG Ordering, VARIANT SpecType, LONG AttributeID,
+                            INSEntries** pBrowseObject) override;
+  STDMETHODIMP LookupVar(VARIANT ElementNames, VARIANT ID, LONG FullName, VARIANT* Servers, VARIANT* RuntimeNames,
+                         VARIANT* Errors) override;
+  STDMETHODIMP GetDescription(BSTR ElementName, VARIANT ID, LONG FullName, VARIANT AttributeIDs, VARIANT* Attributes,
+                              VARIANT* Errors) override;
+  STDMETHODIMP QueryAttributeIDs(BSTR ElementName, VARIANT ID, LONG FullName, VARIANT* AttributeIDs, VARIANT* VarTypes,
+                                 VARIANT* Texts) override;
+  STDMETHODIMP GetRuntimeName(VARIANT ElementNames, VARIANT ID, LONG FullName, VARIANT* RuntimeNames,
+                              VARIANT* Errors) override;
+  STDMETHODIMP GetElementName(VARIANT RuntimeNames, VARIANT* ElementNames, LONG Reserved, VARIANT* Errors) override;
+  STDMETHODIMP AdviseDataChange(LONG Reserved, IUnknown* pCallback, IDispatch* pDispatchCallback,
+                                DWORD* pdwCookie) override;
+  STDMETHODIMP UnadviseDataChange(DWORD dwCookie) override;
+
+  // --- ITFEngineer2
+  STDMETHODIMP get_TagFile(BSTR* pVal) override;
+  STDMETHODIMP put_TagFile(BSTR newVal) override;
+  STDMETHODIMP get_Resources(IDispatch** pVal) override;
+  STDMETHODIMP Open() override;
+  STDMETHODIMP Create() override;
+  STDMETHODIMP Close() override;
+
+  // --- IUpdate and IUpdate2 (the operations both have are one)
+  STDMETHODIMP GetEntries(BSTR Filter, LONG Ordering, VARIANT SpecType, LONG AttributeID,
+                          INSEntries** pBrowseObject) override;
+  STDMETHODIMP get_Visible(VisibleConstants* pVal) override;
+  STDMETHODIMP put_Visible(VisibleConstants newVal) override;
+  STDMETHODIMP get_Connection(BSTR* pVal) override;
+  STDMETHODIMP put_Connection(BSTR newVal) override;
+  STDMETHODIMP GetConnections(VARIANT* Connections) override;
+  STDMETHODIMP CreateDatabase(BSTR DatabaseName, VARIANT_BOOL Size) override;
+  STDMETHODIMP AddNewBlock(BSTR Name) override;
+  STDMETHODIMP AddNewSymbol(BSTR Name, BSTR Address, BSTR Connection, AccessConstants Access) override;
+  STDMETHODIMP Delete(BSTR Name) override;
+  STDMETHODIMP get_AccessRights(AccessConstants* pVal) override;
+  STDMETHODIMP put_AccessRights(AccessConstants newVal) override;
+  STDMETHODIMP get_Address(BSTR* pVal) override;
+  STDMETHODIMP put_Address(BSTR newVal) override;
+  STDMETHODIMP GetProperties(BSTR ElementName, VARIANT ID, LONG FullName, VARIANT AttributeIDs, VARIANT* Attributes,
+                             VARIANT* Errors) override;
+  STDMETHODIMP PutProperties(BSTR ElementName, VARIANT ID, LONG FullName, VARIANT AttributeIDs, VARIANT Attributes,
+                             VARIANT* Errors) override;
+  STDMETHODIMP ClearUpdateFlags() override;
+  STDMETHODIMP DeleteRelicts(BSTR sResource) override;
+  STDMETHODIMP CreateLookUpTable() override;
+
+  // --- IControlEngine
+  STDMETHODIMP AddControlEngine(BSTR bstrResourceName, BSTR bstrDCOMAddress, BSTR bstrInstanceName) override;
+  STDMETHODIMP EditControlEngine(BSTR bstrResourceName, BSTR bstrDCOMAddress, BSTR bstrInstanceName) override;
+  STDMETHODIMP DeleteControlEngine(BSTR bstrResourceName) override;
+  STDMETHODIMP SetAsDefaultControlEngine(BSTR bstrResourceName) override;
+
+ private:
+  // The non-delegating unknown: it alone owns the reference count.
+  class InnerUnknown final : public IUnknown {
+   public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    CTagFileServer2* server = nullptr;
+  };
+
+  // `settings` null: read from the registry during construction.
+  static HRESULT CreateInstance(IUnknown* outer, const Settings* settings, REFIID riid, void** ppvObject) noexcept;
+  explicit CTagFileServer2(IUnknown* outer) noexcept;
+  ~CTagFileServer2();
+  // Construction steps 2 to 4; false when the resources collection cannot be
+  // made (the object is then not counted and must be deleted).
+  bool Construct(const Settings* settings) noexcept;
+
+  HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppvObject) noexcept;
+  ULONG NonDelegatingAddRef() noexcept;
+  ULONG NonDelegatingRelease() noexcept;
+
+  // --- faces
+  IUnknown* ControllingUnknown() noexcept override { return outer_; }
+  HRESULT FaceGetTypeInfoCount(ServerFaceId face, UINT* pctinfo) noexcept override;
+  HRESULT FaceGetTypeInfo(ServerFaceId face, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) noexcept override;
+  HRESULT FaceGetIDsOfNames(ServerFaceId face, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                            DISPID* rgDispId) noexcept override;
+  HRESULT FaceInvoke(ServerFaceId face, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                     UINT* puArgErr) noexcept override;
+  HRESULT NsChangePos(BSTR ElementName, VARIANT ID, LONG Direction) noexcept override;
+  HRESULT NsGetPos(BSTR ElementName, VARIANT ID, BSTR* FullPath) noexcept override;
+  HRESULT TreeChangePos(BSTR ElementName, VARIANT ID, LONG Direction) noexcept override;
+  HRESULT TreeGetPos(BSTR ElementName, VARIANT ID, BSTR* FullPath) noexcept override;
+
+  // --- opening and closing (tag_file_server_open.cc)
+  // OpenTagFile's and OpenTagFileForModule's common part.
+  HRESULT OpenTagFileAt(LPCOLESTR path) noexcept;
+  // Steps 3 to 6 of OpenDatabase: raise as the engine does.
+  void OpenAndIndex();
+  void BuildLookupIndex(tf::dao::Database& database);
+  // Destroys the database (closing it) and every cursor on it.
+  void DropDatabase() noexcept;
+  // Close's steps, also run by destruction.
+  void CloseTagFile() noexcept;
+
+  // Writes one trace line through this object's trace log.
+  template <typename... Args>
+  void Trace(const char* format, Args... args) const noexcept {
+    WriteTrace(&trace_, format, args...);
+  }
+
+  ModuleObjectToken module_object_;
+  ULONG references_ = 0;
+  InnerUnknown inner_;
+  IUnknown* outer_;  // the controlling unknown: the outer object, or &inner_
+
+  LookupIndex index_;
+  TraceLog trace_;
+  std::string tag_file_path_;        // upper case, as TagFile reads it
+  std::string given_tag_file_path_;  // as given: the one resolved on disk
+  std::unique_ptr<CTFDataBase> database_;
+  std::unique_ptr<tf::dao::Workspace> workspace_;
+  tf::ComPtr<CTFResources> resources_;
+  ServerCursorSet cursor_set_;
+  std::string ns_position_;
+  std::string ns_filter_;
+  std::string tree_cursor_;
+  DistributionTable distribution_;
+  tf::ComPtr<IUnknown> provider_;
+  bool counted_live_ = false;  // construction finished: counted in the live server count
+};

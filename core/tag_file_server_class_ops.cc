@@ -1,0 +1,103 @@
+// The server object's own operations, reached by the module's components
+// through a plain pointer: setting the tag-file path, opening a tag file for
+// the item provider or for a named module, releasing it.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/tag_file_server.h"
+#include "engineering/resources_collection.h"
+#include "tfplatform/com/bstr.h"
+#include "tfplatform/com/text.h"
+#include "tfplatform/com/variant.h"
+
+namespace {
+
+// The module's base name: the one module name, besides none, that
+// OpenTagFileForModule accepts.
+constexpr char kModuleBaseName[] = "ovtagsrv";
+
+// Interim twin of the name space's StringArrayToVariant (an array of text
+// strings, lower bound 0; no texts: the variant stays empty), until the array
+// conversions are built there.
+HRESULT NamesToVariant(const std::vector<std::string>& names, VARIANT* out) noexcept {
+  VariantInit(out);
+  if (names.empty()) return S_OK;
+  SAFEARRAYBOUND bound{static_cast<ULONG>(names.size()), 0};
+  SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 1, &bound);
+  if (array == nullptr) return E_OUTOFMEMORY;
+  for (LONG i = 0; i < static_cast<LONG>(names.size()); ++i) {
+    BSTR text = tf::Utf8ToBstr(names[static_cast<std::size_t>(i)]);
+    // SafeArrayPutElement stores a copy of the text.
+    const HRESULT hr = text != nullptr ? SafeArrayPutElement(array, &i, text) : E_OUTOFMEMORY;
+    SysFreeString(text);
+    if (FAILED(hr)) {
+      SafeArrayDestroy(array);
+      return hr;
+    }
+  }
+  out->vt = VT_ARRAY | VT_BSTR;
+  out->parray = array;
+  return S_OK;
+}
+
+}  // namespace
+
+void CTagFileServer2::SetTagFilePath(const std::string& path) {
+  std::string upper = tf::ToUpperUtf8(path);
+  given_tag_file_path_ = path;
+  tag_file_path_ = std::move(upper);
+}
+
+HRESULT CTagFileServer2::OpenTagFile(LPCOLESTR path) noexcept { return OpenTagFileAt(path); }
+
+HRESULT CTagFileServer2::OpenTagFileAt(LPCOLESTR path) noexcept {
+  try {
+    const std::string text = tf::WideToUtf8(path != nullptr ? std::wstring_view(path) : std::wstring_view());
+    if (text.empty()) return E_INVALIDARG;
+    const bool open = database_ != nullptr && database_->OpenCount() > 0;
+    if (open && tf::ToUpperUtf8(text) != tag_file_path_) return E_INVALIDARG;
+    SetTagFilePath(text);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  return OpenDatabase();
+}
+
+HRESULT CTagFileServer2::OpenTagFileForModule(LPCSTR moduleName, LPCOLESTR path, VARIANT* resourceNames) noexcept {
+  if (moduleName != nullptr && moduleName[0] != '\0' && std::strcmp(moduleName, kModuleBaseName) != 0) return E_FAIL;
+  if (resourceNames != nullptr) VariantInit(resourceNames);
+  const HRESULT opened = OpenTagFileAt(path);
+  if (FAILED(opened) || resourceNames == nullptr) return opened;
+
+  std::vector<std::string> names;
+  try {
+    CResourceRecordSet& cursor = cursor_set_.Resources();
+    if (!(cursor.IsBOF() && cursor.IsEOF())) cursor.MoveFirst();
+    while (!cursor.IsEOF()) {
+      names.push_back(cursor.m_ResourceID);
+      cursor.MoveNext();
+    }
+  } catch (...) {
+    return E_FAIL;
+  }
+  return NamesToVariant(names, resourceNames);
+}
+
+HRESULT CTagFileServer2::ReleaseTagFile() noexcept {
+  if (database_ == nullptr) return S_OK;
+  cursor_set_.CloseAll();
+  HRESULT result = S_OK;
+  try {
+    database_->Close();
+  } catch (...) {
+    result = E_FAIL;
+  }
+  // The database object stays; once it has closed, nothing may keep reaching
+  // the engine database it had.
+  if (database_->Engine() == nullptr) {
+    if (resources_) resources_->DetachAll();
+    cursor_set_.SetDatabase(nullptr);
+  }
+  return result;
+}

@@ -1,0 +1,11 @@
+// The class object of the server class TagFileServer (CLSID_TagFileServer):
+// CreateInstance makes a server object, aggregated when an outer object is
+// given; LockServer keeps the module loaded.
+#pragma once
+
+#include "tfplatform/com/class_factory.h"
+
+// The one class object of the server class, made on first request (under
+// the lock of a static's initialisation) and kept until the module goes. Its
+// references keep nothing alive.
+IClassFactory* ServerClassObject() noexcept;
