@@ -72,10 +72,18 @@ void Engine::CompactDatabase(std::string_view source, std::string_view destinati
     std::lock_guard<std::mutex> lock(state_->mutex);
     workspaces = state_->workspaces;
   }
-  for (Workspace* workspace : workspaces) {
-    for (Database* database : workspace->state_->databases) {
-      std::shared_ptr<Connection> connection = Connection::Of(*database);
-      if (connection && connection->IsOpen() && connection->Path() == from) connection->CommitPending();
+  struct stat sourceFile;
+  if (::stat(from.c_str(), &sourceFile) == 0) {
+    for (Workspace* workspace : workspaces) {
+      for (Database* database : workspace->state_->databases) {
+        std::shared_ptr<Connection> connection = Connection::Of(*database);
+        struct stat open;
+        // The same file, whatever path named it.
+        if (connection && connection->IsOpen() && ::stat(connection->Path().c_str(), &open) == 0 &&
+            open.st_dev == sourceFile.st_dev && open.st_ino == sourceFile.st_ino) {
+          connection->CommitPending();
+        }
+      }
     }
   }
 
