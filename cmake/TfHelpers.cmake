@@ -42,6 +42,11 @@ function(tf_add_fuzz_target name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  # CI builds only the fuzz targets (and what they link) in the fuzz build.
+  if(NOT TARGET fuzz_targets)
+    add_custom_target(fuzz_targets)
+  endif()
+  add_dependencies(fuzz_targets ${name})
 endfunction()
 
 # tf_add_platform_part(NAME SOURCES... [DEPENDS libs...]): one folder of the
