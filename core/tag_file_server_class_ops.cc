@@ -7,6 +7,7 @@
 
 #include "core/tag_file_server.h"
 #include "engineering/resources_collection.h"
+#include "namespace/array_conversions.h"
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/variant.h"
@@ -16,30 +17,6 @@ namespace {
 // The module's base name: the one module name, besides none, that
 // OpenTagFileForModule accepts.
 constexpr char kModuleBaseName[] = "ovtagsrv";
-
-// Interim twin of the name space's StringArrayToVariant (an array of text
-// strings, lower bound 0; no texts: the variant stays empty), until the array
-// conversions are built there.
-HRESULT NamesToVariant(const std::vector<std::string>& names, VARIANT* out) noexcept {
-  VariantInit(out);
-  if (names.empty()) return S_OK;
-  SAFEARRAYBOUND bound{static_cast<ULONG>(names.size()), 0};
-  SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 1, &bound);
-  if (array == nullptr) return E_OUTOFMEMORY;
-  for (LONG i = 0; i < static_cast<LONG>(names.size()); ++i) {
-    BSTR text = tf::Utf8ToBstr(names[static_cast<std::size_t>(i)]);
-    // SafeArrayPutElement stores a copy of the text.
-    const HRESULT hr = text != nullptr ? SafeArrayPutElement(array, &i, text) : E_OUTOFMEMORY;
-    SysFreeString(text);
-    if (FAILED(hr)) {
-      SafeArrayDestroy(array);
-      return hr;
-    }
-  }
-  out->vt = VT_ARRAY | VT_BSTR;
-  out->parray = array;
-  return S_OK;
-}
 
 }  // namespace
 
@@ -81,7 +58,7 @@ HRESULT CTagFileServer2::OpenTagFileForModule(LPCSTR moduleName, LPCOLESTR path,
   } catch (...) {
     return E_FAIL;
   }
-  return NamesToVariant(names, resourceNames);
+  return StringArrayToVariant(names, resourceNames);
 }
 
 HRESULT CTagFileServer2::ReleaseTagFile() noexcept {
