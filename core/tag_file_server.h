@@ -80,6 +80,8 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   const LookupIndex& Index() const noexcept { return index_; }
   const DistributionTable& Distribution() const noexcept { return distribution_; }
   const TraceLog* TraceFile() const noexcept { return &trace_; }
+  // The name-space position of INSInfo2 (elements joined by "/"), against which relative names resolve.
+  std::string& NsPosition() noexcept { return ns_position_; }
   ServerCursorSet& CursorSet() noexcept { return cursor_set_; }
   CTFResources* Resources() const noexcept { return resources_.Get(); }
   // The item provider that made this object; released with the object.

@@ -45,7 +45,6 @@ STDMETHODIMP CTagFileServer2::GetNSEntries(BSTR, LONG, VARIANT, LONG, INSEntries
 }
 HRESULT CTagFileServer2::NsChangePos(BSTR, VARIANT, LONG) noexcept { return NotYet(); }
 HRESULT CTagFileServer2::NsGetPos(BSTR, VARIANT, BSTR* FullPath) noexcept { return NotYet(FullPath); }
-STDMETHODIMP CTagFileServer2::LookupVar(VARIANT, VARIANT, LONG, VARIANT*, VARIANT*, VARIANT*) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::GetDescription(BSTR, VARIANT, LONG, VARIANT, VARIANT*, VARIANT*) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::QueryAttributeIDs(BSTR, VARIANT, LONG, VARIANT*, VARIANT*, VARIANT*) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::GetRuntimeName(VARIANT, VARIANT, LONG, VARIANT*, VARIANT*) { return NotYet(); }
