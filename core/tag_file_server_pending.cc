@@ -47,8 +47,6 @@ HRESULT CTagFileServer2::NsChangePos(BSTR, VARIANT, LONG) noexcept { return NotY
 HRESULT CTagFileServer2::NsGetPos(BSTR, VARIANT, BSTR* FullPath) noexcept { return NotYet(FullPath); }
 STDMETHODIMP CTagFileServer2::GetDescription(BSTR, VARIANT, LONG, VARIANT, VARIANT*, VARIANT*) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::QueryAttributeIDs(BSTR, VARIANT, LONG, VARIANT*, VARIANT*, VARIANT*) { return NotYet(); }
-STDMETHODIMP CTagFileServer2::GetRuntimeName(VARIANT, VARIANT, LONG, VARIANT*, VARIANT*) { return NotYet(); }
-STDMETHODIMP CTagFileServer2::GetElementName(VARIANT, VARIANT*, LONG, VARIANT*) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::AdviseDataChange(LONG, IUnknown*, IDispatch*, DWORD*) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::UnadviseDataChange(DWORD) { return NotYet(); }
 
