@@ -1,0 +1,133 @@
+// tfbench: measures the figures and prints them as a table or, with --json,
+// as one JSON object.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/engine_figures.h"
+#include "bench/harness.h"
+#include "tfplatform/dao/engine.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tfbench [--size S|M|L] [--rows LARGE[,SMALL]] [--repeat N] [--only TEXT] [--clock wall|cpu]\n"
+    "               [--data DIR] [--json]\n"
+    "\n"
+    "Measures every figure as the median ratio of N repetitions and prints name, ratio, target\n"
+    "and ok/MISS (or, with --json, one object {\"size\", \"figures\", \"targets\"}).\n"
+    "  --size     tables of 10,000 and 1,000,000 rows (L, the default), 10,000 and 100,000 (M),\n"
+    "             1,000 and 10,000 (S)\n"
+    "  --rows     other row counts for the large and the small table\n"
+    "  --repeat   repetitions of each figure (default 3)\n"
+    "  --only     only the figures whose name holds TEXT\n"
+    "  --clock    what is timed: wall-clock time (the default) or the processor time of the process,\n"
+    "             steadier on a busy machine but blind to waiting for the disk\n"
+    "  --data     folder of the generated data files (default $TFBENCH_DATA, else " TFBENCH_DEFAULT_DATA_DIR ")\n";
+
+[[noreturn]] void Usage(const std::string& problem) {
+  std::fprintf(stderr, "tfbench: %s\n%s", problem.c_str(), kUsage);
+  std::exit(2);
+}
+
+long PositiveNumber(const std::string& text, const char* option) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value <= 0) Usage(std::string(option) + " needs a positive number");
+  return value;
+}
+
+struct Options {
+  bench::RunSettings settings;
+  bool json = false;
+  std::string only;
+};
+
+Options Parse(int argc, char** argv) {
+  Options options;
+  const char* data = std::getenv("TFBENCH_DATA");
+  options.settings.dataDir = data != nullptr && *data != '\0' ? data : TFBENCH_DEFAULT_DATA_DIR;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(std::string(arg) + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--size") {
+      const std::string size = value();
+      bench::RunSettings& s = options.settings;
+      if (size == "S") {
+        s.largeRows = 10'000;
+        s.smallRows = 1'000;
+      } else if (size == "M") {
+        s.largeRows = 100'000;
+        s.smallRows = 10'000;
+      } else if (size == "L") {
+        s.largeRows = 1'000'000;
+        s.smallRows = 10'000;
+      } else {
+        Usage("unknown size " + size);
+      }
+      s.size = size;
+    } else if (arg == "--rows") {
+      const std::string rows = value();
+      const std::size_t comma = rows.find(',');
+      bench::RunSettings& s = options.settings;
+      s.largeRows = PositiveNumber(rows.substr(0, comma), "--rows");
+      s.smallRows = comma == std::string::npos ? s.largeRows / 10 : PositiveNumber(rows.substr(comma + 1), "--rows");
+      if (s.smallRows < 1) s.smallRows = 1;
+      s.size = std::to_string(s.largeRows) + "/" + std::to_string(s.smallRows);
+    } else if (arg == "--repeat") {
+      options.settings.repeat = static_cast<int>(PositiveNumber(value(), "--repeat"));
+    } else if (arg == "--clock") {
+      const std::string clock = value();
+      if (clock != "wall" && clock != "cpu") Usage("unknown clock " + clock);
+      options.settings.clock = clock == "cpu" ? bench::Clock::kCpu : bench::Clock::kWall;
+    } else if (arg == "--only") {
+      options.only = value();
+    } else if (arg == "--data") {
+      options.settings.dataDir = value();
+    } else {
+      Usage("unknown option " + std::string(arg));
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = Parse(argc, argv);
+  bench::UseClock(options.settings.clock);
+  std::vector<bench::Figure> figures;
+  for (bench::Figure& figure : bench::EngineFigures()) {
+    if (figure.name.find(options.only) != std::string::npos) figures.push_back(std::move(figure));
+  }
+  if (figures.empty()) Usage("no figure's name holds " + options.only);
+
+  std::vector<bench::Result> results;
+  try {
+    for (const bench::Figure& figure : figures) {
+      bench::Note("measuring " + figure.name);
+      results.push_back(bench::Summarize(figure, figure.measure(options.settings)));
+    }
+    tf::dao::Engine::Instance().Shutdown();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tfbench: %s\n", error.what());
+    return 1;
+  }
+  if (options.json) {
+    bench::PrintJson(options.settings, results);
+  } else {
+    bench::PrintTable(options.settings, results);
+  }
+  return 0;
+}
