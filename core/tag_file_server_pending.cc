@@ -1,7 +1,7 @@
 // The server object's operations that the later parts of the module build:
-// the name space (INSInfo2), the tree-editing faces (IUpdate, IUpdate2), the
-// control-engine face and late-bound dispatch. Until then each answers
-// E_NOTIMPL and sets its interface and text out-parameters to null.
+// change notification (INSInfo2's advise pair), the tree-editing faces
+// (IUpdate, IUpdate2), the control-engine face and late-bound dispatch. Until
+// then each answers E_NOTIMPL and sets its interface and text out-parameters to null.
 #include "core/tag_file_server.h"
 
 namespace {
@@ -40,13 +40,6 @@ HRESULT CTagFileServer2::FaceInvoke(ServerFaceId, DISPID, REFIID, LCID, WORD, DI
 
 // --- INSInfo2 -------------------------------------------------------------------
 
-STDMETHODIMP CTagFileServer2::GetNSEntries(BSTR, LONG, VARIANT, LONG, INSEntries** pBrowseObject) {
-  return NotYet(pBrowseObject);
-}
-HRESULT CTagFileServer2::NsChangePos(BSTR, VARIANT, LONG) noexcept { return NotYet(); }
-HRESULT CTagFileServer2::NsGetPos(BSTR, VARIANT, BSTR* FullPath) noexcept { return NotYet(FullPath); }
-STDMETHODIMP CTagFileServer2::GetDescription(BSTR, VARIANT, LONG, VARIANT, VARIANT*, VARIANT*) { return NotYet(); }
-STDMETHODIMP CTagFileServer2::QueryAttributeIDs(BSTR, VARIANT, LONG, VARIANT*, VARIANT*, VARIANT*) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::AdviseDataChange(LONG, IUnknown*, IDispatch*, DWORD*) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::UnadviseDataChange(DWORD) { return NotYet(); }
 
@@ -72,9 +65,6 @@ STDMETHODIMP CTagFileServer2::get_Address(BSTR* pVal) { return NotYet(pVal); }
 STDMETHODIMP CTagFileServer2::put_Address(BSTR) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::GetProperties(BSTR, VARIANT, LONG, VARIANT, VARIANT*, VARIANT*) { return NotYet(); }
 STDMETHODIMP CTagFileServer2::PutProperties(BSTR, VARIANT, LONG, VARIANT, VARIANT, VARIANT*) { return NotYet(); }
-STDMETHODIMP CTagFileServer2::ClearUpdateFlags() { return NotYet(); }
-STDMETHODIMP CTagFileServer2::DeleteRelicts(BSTR) { return NotYet(); }
-STDMETHODIMP CTagFileServer2::CreateLookUpTable() { return NotYet(); }
 
 // --- IControlEngine -------------------------------------------------------------
 
