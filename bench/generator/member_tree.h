@@ -1,0 +1,34 @@
+// The rows of one block: its block symbol, its Block row, and its tree in
+// the Structure table with the Bounds rows of its arrays.
+#pragma once
+
+#include <vector>
+
+#include "bench/generator/data_set.h"
+#include "bench/generator/resource_rows.h"
+#include "store/block_record_set.h"
+#include "store/bounds_record_set.h"
+#include "store/structure_record_set.h"
+#include "store/tag_list_record_set.h"
+
+namespace dataset::detail {
+
+// The deepest level a member takes; structured members sit at levels 2 and 3.
+inline constexpr LONG kDeepestLevel = 4;
+
+struct BlockRows {
+  store::TagListRow symbol;  // Data Type 25 or 32
+  store::BlockRow block;
+  // In tree order with consecutive IDs: the level-1 row, then exactly
+  // membersPerBlock members, each structured member followed by its own.
+  std::vector<store::StructureRow> structure;
+  std::vector<store::BoundsRow> bounds;  // one per dimension, Dimension from 1
+  long elementaryMembers = 0;            // members that are not structured (each a lookup entry)
+};
+
+// Block `blockIndex` (from 0) of the resource, its level-1 row at `firstId`.
+// The block's first member is a structured member holding a structured
+// member (when membersPerBlock allows), so that every block nests three deep.
+BlockRows BuildBlock(const DataSetSpec& spec, const ResourcePlan& plan, long blockIndex, LONG firstId);
+
+}  // namespace dataset::detail

@@ -1,0 +1,169 @@
+// Writing a data set into a tag file through the record classes.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "bench/generator/data_set.h"
+#include "bench/generator/member_tree.h"
+#include "bench/generator/resource_rows.h"
+#include "store/block_record_set.h"
+#include "store/bounds_record_set.h"
+#include "store/connection_record_set.h"
+#include "store/resource_record_set.h"
+#include "store/store_indexes.h"
+#include "store/structure_record_set.h"
+#include "store/table_names.h"
+#include "store/tag_list_record_set.h"
+#include "tfplatform/dao/database.h"
+#include "tfplatform/dao/engine.h"
+#include "tfplatform/dao/operation_scope.h"
+
+namespace dataset {
+
+namespace {
+
+using store::ResourceTable;
+
+// Plain symbols written in one batch when there are more of them than blocks.
+constexpr long kSymbolsPerBatch = 1000;
+
+// Adds `row` with every column written: zeros as zeros, empty texts as null.
+template <class RecordSet, class Row>
+void AddRow(RecordSet& records, const Row& row) {
+  records.AddNew();
+  static_cast<Row&>(records) = row;
+  records.SetAllFieldsDirty();
+  records.SetAllFieldsNull(false);
+  records.Update();
+}
+
+void Check(HRESULT hr, const std::string& table) {
+  if (FAILED(hr)) throw std::runtime_error("cannot create the table \"" + table + "\"");
+}
+
+void CreateResourceTables(tf::dao::Database* db, const std::string& id) {
+  for (ResourceTable kind : store::kResourceTableCreationOrder) {
+    const std::string name = store::TableName(kind, id);
+    switch (kind) {
+      case ResourceTable::kConnection:
+        Check(CConnectionRecordSet(db).CreateTable(name), name);
+        break;
+      case ResourceTable::kBlock:
+        Check(CBlockRecordSet(db).CreateTable(name), name);
+        break;
+      case ResourceTable::kTagList:
+        Check(CTagListRecordSet(db).CreateTable(name), name);
+        break;
+      case ResourceTable::kStructure:
+        Check(CStructureRecordSet(db).CreateTable(name), name);
+        break;
+      case ResourceTable::kBounds:
+        Check(CBoundsRecordSet(db).CreateTable(name), name);
+        break;
+    }
+  }
+  db->CreateRelation(store::StructureBoundsRelation(id));
+}
+
+// The Resource row, the five tables, the relation and the connections.
+void AddResource(tf::dao::Database* db, const DataSetSpec& spec, const detail::ResourcePlan& plan) {
+  tf::dao::OperationScope scope(db);
+  CResourceRecordSet resources(db);
+  resources.Open();
+  AddRow(resources, detail::ResourceRowOf(spec, plan));
+  resources.Close();
+  CreateResourceTables(db, plan.id);
+  CConnectionRecordSet connections(db);
+  connections.Open(store::BracketedTableName(ResourceTable::kConnection, plan.id));
+  for (const store::ConnectionRow& row : detail::ConnectionRowsOf(plan)) AddRow(connections, row);
+  connections.Close();
+}
+
+// The record sets of one resource's tables, open for appending.
+struct ResourceWriter {
+  ResourceWriter(tf::dao::Database* db, const std::string& id) : tagList(db), structure(db), bounds(db), blocks(db) {
+    tagList.Open("SELECT * FROM " + store::BracketedTableName(ResourceTable::kTagList, id));
+    structure.Open(store::BracketedTableName(ResourceTable::kStructure, id));
+    bounds.Open(store::BracketedTableName(ResourceTable::kBounds, id));
+    blocks.Open(store::BracketedTableName(ResourceTable::kBlock, id));
+  }
+
+  void Write(const detail::BlockRows& rows) {
+    AddRow(tagList, rows.symbol);
+    AddRow(blocks, rows.block);
+    // A Bounds row needs its Structure row first.
+    for (const store::StructureRow& row : rows.structure) AddRow(structure, row);
+    for (const store::BoundsRow& row : rows.bounds) AddRow(bounds, row);
+  }
+
+  CTagListRecordSet tagList;
+  CStructureRecordSet structure;
+  CBoundsRecordSet bounds;
+  CBlockRecordSet blocks;
+};
+
+}  // namespace
+
+DataSetCounts GenerateTagFile(const std::string& path, const DataSetSpec& spec, const Progress& progress) {
+  detail::CheckSpec(spec);
+  DeclareStoreIndexes();
+  std::unique_ptr<tf::dao::Workspace> workspace = tf::dao::Engine::Instance().OpenWorkspace();
+  std::unique_ptr<tf::dao::Database> database = workspace->OpenDatabase(path);
+  tf::dao::Database* db = database.get();
+
+  // Progress counts rows: plain symbols, and per block its symbol and tree.
+  const double perResource =
+      static_cast<double>(spec.symbolsPerResource) +
+      static_cast<double>(spec.blocksPerResource) * static_cast<double>(spec.membersPerBlock + 1);
+  const double total = perResource * spec.resources;
+  double done = 0.0;
+  const auto report = [&] {
+    if (progress) progress(total > 0.0 ? done / total : 1.0);
+  };
+  report();
+
+  DataSetCounts counts;
+  for (int r = 0; r < spec.resources; ++r) {
+    const detail::ResourcePlan plan = detail::PlanResource(spec, r);
+    AddResource(db, spec, plan);
+    ++counts.resources;
+
+    ResourceWriter writer(db, plan.id);
+    // Block symbols go between the plain symbols, one block a batch.
+    const long symbolBatches = (spec.symbolsPerResource + kSymbolsPerBatch - 1) / kSymbolsPerBatch;
+    const long batches = std::max(spec.blocksPerResource, symbolBatches);
+    LONG nextId = 1;
+    for (long batch = 0; batch < batches; ++batch) {
+      tf::dao::OperationScope scope(db);
+      const long first = spec.symbolsPerResource * batch / batches;
+      const long last = spec.symbolsPerResource * (batch + 1) / batches;
+      for (long i = first; i < last; ++i) AddRow(writer.tagList, detail::PlainSymbolRow(spec, plan, i));
+      counts.symbols += last - first;
+      counts.lookupEntries += last - first;
+      done += static_cast<double>(last - first);
+      if (batch < spec.blocksPerResource) {
+        const detail::BlockRows rows = detail::BuildBlock(spec, plan, batch, nextId);
+        writer.Write(rows);
+        nextId += static_cast<LONG>(rows.structure.size());
+        ++counts.blocks;
+        counts.members += static_cast<long>(rows.structure.size()) - 1;
+        counts.lookupEntries += rows.elementaryMembers;
+        done += static_cast<double>(rows.structure.size());
+      }
+      report();
+    }
+  }
+  database->Close();
+  return counts;
+}
+
+void CreateEmptyTagFile(const std::string& path) {
+  DeclareStoreIndexes();
+  std::unique_ptr<tf::dao::Workspace> workspace = tf::dao::Engine::Instance().OpenWorkspace();
+  std::unique_ptr<tf::dao::Database> database = workspace->CreateDatabase(path);
+  Check(CResourceRecordSet(database.get()).CreateTable(store::kResourceTableName),
+        std::string(store::kResourceTableName));
+  database->Close();
+}
+
+}  // namespace dataset
