@@ -162,6 +162,17 @@ TEST_F(DataSetTest, WritesTheExpectedCountsAndLookupEntries) {
   EXPECT_EQ(entries, expected.lookupEntries);
 }
 
+TEST_F(DataSetTest, ProgressRunsFromZeroToOne) {
+  const std::string path = folder_.File("progress.ssd");
+  dataset::CreateEmptyTagFile(path);
+  std::vector<double> reported;
+  dataset::GenerateTagFile(path, kTinySpec, [&](double fraction) { reported.push_back(fraction); });
+  ASSERT_GE(reported.size(), 3u);
+  EXPECT_EQ(reported.front(), 0.0);
+  EXPECT_DOUBLE_EQ(reported.back(), 1.0);
+  for (std::size_t i = 1; i < reported.size(); ++i) EXPECT_LE(reported[i - 1], reported[i]);
+}
+
 TEST_F(DataSetTest, SameSpecGivesTheSameRowsAndAnotherSeedOthers) {
   Open(Generate("first.ssd", kTinySpec));
   const std::vector<std::string> first = DumpAll();
