@@ -6,8 +6,9 @@
 class CTagFileServer2;
 
 // Throws the Lookup Table of the server object's open tag file away and makes
-// it anew. Returns S_OK in every case: a failure inside is not reported.
-//
-// Interim: the new table is made empty. Filling it from the Resource, Tag
-// List, Structure and Bounds tables comes with the runtime name space.
+// it anew from the Resource, Tag List, Structure and Bounds tables: one entry
+// per plain symbol and per elementary block member, with its runtime name
+// and server (see namespace/runtime_name_grammar.h). Returns S_OK in every
+// case: a failure inside ends the generation, the rows written so far stay,
+// and it is not reported. Does nothing without an open tag file.
 HRESULT CreateLookUpTable(CTagFileServer2& server) noexcept;

@@ -243,7 +243,9 @@ TEST_F(ServerOpenTest, AMissingLookupTableIsCreated) {
   tf::ComPtr<ITFEngineer2> server = NewServer();
   ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
   ASSERT_EQ(server->Open(), S_OK);
-  EXPECT_TRUE(ServerOf(server.Get()).Index().empty());
+  // The new table's rows are indexed by the same open.
+  EXPECT_EQ(ServerOf(server.Get()).Index().size(), 1u);
+  EXPECT_EQ(Lookup(server.Get(), "PLC1\\MOTOR").first, "_DB1,W0{accessrights:=|band:=0.000000e+00,0.000000e+00}");
   ASSERT_EQ(server->Close(), S_OK);
   EXPECT_EQ(Query(path, "SELECT name FROM pragma_table_info('Lookup Table') ORDER BY cid"),
             "Index;ElementName;AbsoluteAddress;Server;");

@@ -1,0 +1,134 @@
+#include "namespace/block_expansion.h"
+
+#include <charconv>
+
+#include "namespace/runtime_name_grammar.h"
+#include "store/data_types.h"
+#include "store/sql_text.h"
+#include "store/table_names.h"
+
+namespace lookup_table {
+
+namespace {
+
+void AppendNumber(std::string& out, std::int64_t value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+ArrayBoundsReader::ArrayBoundsReader(tf::dao::Database* database, std::string_view resourceId)
+    : bounds_(database),
+      source_("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kBounds, resourceId)) {}
+
+std::int64_t ArrayBoundsReader::ElementCount(LONG id) {
+  // The rows of "SELECT * FROM [Bounds <id>] WHERE ID=<id>", taken from one
+  // cursor over the whole table in key order.
+  if (!bounds_.IsOpen()) bounds_.Open(source_, /*forwardOnly=*/true);
+  low_.clear();
+  high_.clear();
+  if (bounds_.IsEOF() || bounds_.m_ID != id) {
+    filter_.assign("[ID] = ");
+    AppendNumber(filter_, id);
+    if (!bounds_.FindFirst(filter_)) return runtime_name::ElementCount(low_, high_);
+  }
+  while (!bounds_.IsEOF() && bounds_.m_ID == id) {
+    low_.push_back(bounds_.m_LowBound);
+    high_.push_back(bounds_.m_HighBound);
+    bounds_.MoveNext();
+  }
+  return runtime_name::ElementCount(low_, high_);
+}
+
+BlockExpander::BlockExpander(tf::dao::Database* database, const ResourceContext& context, LookupEntryWriter& writer)
+    : context_(context), writer_(writer), structure_(database), bounds_(database, context.resourceId) {
+  structure_.Open("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kStructure, context.resourceId),
+                  /*forwardOnly=*/true);
+}
+
+void BlockExpander::Expand(const store::TagListRow& block) {
+  filter_.assign("[Symbol Name]='");
+  filter_ += QuoteSqlText(block.m_SymbolName);
+  filter_ += "' AND [Level] = 1";
+  // No level-1 row: the block contributes nothing (the cursor stays where it
+  // was, and the next block searches its own row).
+  if (!structure_.FindFirst(filter_)) return;
+
+  path_.assign(context_.resourceId);
+  path_ += '\\';
+  path_ += block.m_SymbolName;
+  cuts_.clear();
+  offsets_.clear();
+  std::int64_t runningOffset = 0;
+  const std::string_view blockAddress = runtime_name::BlockAddress(block.m_BlockType, block.m_Address);
+
+  structure_.MoveNext();
+  while (!structure_.IsEOF() && structure_.m_Level > 1) {
+    // A structured member writes no entry; its members follow it.
+    if (structure_.m_DataType != TYPE_STRUCT) WriteMember(blockAddress, runningOffset);
+
+    // Tree step from the row just handled (m) to the next.
+    memberName_.assign(structure_.m_SymbolName);
+    LONG level = structure_.m_Level;
+    const LONG offset = structure_.m_Offset;
+    structure_.MoveNext();
+    if (structure_.IsEOF()) break;
+    if (structure_.m_Level > level) {
+      // m has members: they lie inside it.
+      cuts_.push_back(path_.size());
+      offsets_.push_back(offset);
+      path_ += '\\';
+      path_ += memberName_;
+      runningOffset += offset;
+    } else {
+      // Leave as many structured members as the level drops; never more than
+      // were entered (a tree whose levels jump by more than one).
+      while (structure_.m_Level < level && structure_.m_Level > 1 && !cuts_.empty()) {
+        path_.resize(cuts_.back());
+        cuts_.pop_back();
+        runningOffset -= offsets_.back();
+        offsets_.pop_back();
+        --level;
+      }
+    }
+  }
+}
+
+void BlockExpander::WriteMember(std::string_view blockAddress, std::int64_t runningOffset) {
+  const store::StructureRow& member = structure_;
+  std::string& runtimeName = writer_.runtimeName;
+  runtimeName.clear();
+  runtime_name::AppendRuntimeNameHead(runtimeName, context_.symbolic, member.m_Connection);
+  const std::size_t addressStart = runtimeName.size();
+  if (context_.symbolic) {
+    runtimeName += member.m_Address;
+  } else {
+    std::optional<std::int64_t> elements;
+    if (member.m_ArrayDims > 0 && ::RuntimeToken(member.m_DataType) != nullptr) {
+      elements = bounds_.ElementCount(member.m_ID);
+    }
+    if (!runtime_name::AppendMemberAddress(runtimeName, blockAddress, member.m_DataType,
+                                           runningOffset + member.m_Offset, member.m_Size, elements)) {
+      // A member without a runtime token: one that stands for another symbol
+      // carries its own address (as browsing shows it); any other such code
+      // has no address and so no entry.
+      if (member.m_DataType != TYPE_SYMBOL) return;
+      runtimeName += member.m_Address;
+    }
+  }
+  const std::string_view server =
+      context_.symbolic
+          ? runtime_name::EntryServerName(*context_.distribution, std::string_view(runtimeName).substr(addressStart))
+          : context_.vextServer;
+  runtime_name::AppendAttributePart(runtimeName, member.m_Access, member.m_EULo, member.m_EUHi);
+
+  std::string& elementName = writer_.elementName;
+  elementName.assign(path_);
+  elementName += '\\';
+  elementName += member.m_SymbolName;
+  writer_.Write(server);
+}
+
+}  // namespace lookup_table
