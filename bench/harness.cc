@@ -55,6 +55,16 @@ std::string JsonNumber(double value) {
   return text;
 }
 
+std::string Bytes(double bytes) {
+  char text[32];
+  if (bytes >= 1e6) {
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
+  }
+  return text;
+}
+
 std::string Duration(double seconds) {
   char text[32];
   if (seconds >= 1.0) {
@@ -88,6 +98,14 @@ Result Summarize(const Figure& figure, const std::vector<Sample>& samples) {
   return result;
 }
 
+Result NotMeasuredResult(const Figure& figure, const std::string& why) {
+  Result result;
+  result.figure = &figure;
+  result.measured = false;
+  result.why = why;
+  return result;
+}
+
 void PrintTable(const RunSettings& settings, const std::vector<Result>& results) {
   std::printf("size %s: tables of %ld and %ld rows, %d repetitions, median ratios, %s time\n\n", settings.size.c_str(),
               settings.largeRows, settings.smallRows, settings.repeat,
@@ -95,9 +113,14 @@ void PrintTable(const RunSettings& settings, const std::vector<Result>& results)
   std::printf("%-34s %8s %8s  %-6s  %s\n", "figure", "ratio", "target", "", "medians");
   for (const Result& result : results) {
     const Figure& figure = *result.figure;
+    if (!result.measured) {
+      std::printf("%-34s %8s %8.2f  %-6s  %s\n", figure.name.c_str(), "-", figure.target, "n/m", result.why.c_str());
+      continue;
+    }
+    const auto amount = figure.unit == Unit::kBytes ? Bytes : Duration;
     std::printf("%-34s %8.2f %8.2f  %-6s  %s %s, %s %s\n", figure.name.c_str(), result.ratio, figure.target,
-                result.ok() ? "ok" : "MISS", figure.measuredLabel.c_str(), Duration(result.measuredSeconds).c_str(),
-                figure.againstLabel.c_str(), Duration(result.againstSeconds).c_str());
+                result.ok() ? "ok" : "MISS", figure.measuredLabel.c_str(), amount(result.measuredSeconds).c_str(),
+                figure.againstLabel.c_str(), amount(result.againstSeconds).c_str());
   }
   std::fflush(stdout);
 }
@@ -107,7 +130,7 @@ void PrintJson(const RunSettings& settings, const std::vector<Result>& results) 
   std::string targets;
   for (const Result& result : results) {
     const char* comma = figures.empty() ? "" : ", ";
-    figures += comma + JsonString(result.figure->name) + ": " + JsonNumber(result.ratio);
+    figures += comma + JsonString(result.figure->name) + ": " + (result.measured ? JsonNumber(result.ratio) : "null");
     targets += comma + JsonString(result.figure->name) + ": " + JsonNumber(result.figure->target);
   }
   std::printf("{\"size\": %s, \"figures\": {%s}, \"targets\": {%s}}\n", JsonString(settings.size).c_str(),

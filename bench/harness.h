@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,13 @@ struct RunSettings {
   int repeat = 3;
   Clock clock = Clock::kWall;
   std::filesystem::path dataDir;
+  // The data set sizes of the name-space figures' two sides (S, M or L).
+  std::string nameSpaceLarge = "L";
+  std::string nameSpaceSmall = "S";
 };
+
+// What a figure's two sides are counted in.
+enum class Unit { kSeconds, kBytes };
 
 struct Figure {
   std::string name;
@@ -79,6 +86,15 @@ struct Figure {
   std::string measuredLabel;
   std::string againstLabel;
   std::function<std::vector<Sample>(const RunSettings&)> measure;
+  Unit unit = Unit::kSeconds;
+};
+
+// Thrown by a figure's measurement when the work it measures cannot be done
+// yet (an operation answering E_NOTIMPL, say): the run goes on and reports the
+// figure as not measured, with the message as the reason.
+class NotMeasured : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 struct Result {
@@ -86,14 +102,18 @@ struct Result {
   double ratio = 0.0;            // median of the samples' ratios
   double measuredSeconds = 0.0;  // medians of each side, for the reader
   double againstSeconds = 0.0;
-  bool ok() const { return ratio <= figure->target; }
+  bool measured = true;
+  std::string why;  // why it was not measured
+  bool ok() const { return measured && ratio <= figure->target; }
 };
 
 Result Summarize(const Figure& figure, const std::vector<Sample>& samples);
+Result NotMeasuredResult(const Figure& figure, const std::string& why);
 
 // The human table, one line per figure.
 void PrintTable(const RunSettings& settings, const std::vector<Result>& results);
-// {"size": ..., "figures": {NAME: ratio, ...}, "targets": {NAME: target, ...}}
+// {"size": ..., "figures": {NAME: ratio, ...}, "targets": {NAME: target, ...}};
+// a figure not measured has the ratio null.
 void PrintJson(const RunSettings& settings, const std::vector<Result>& results);
 
 // Progress lines on standard error, so that standard output holds only the report.

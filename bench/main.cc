@@ -9,6 +9,9 @@
 
 #include "bench/engine_figures.h"
 #include "bench/harness.h"
+#ifdef TFBENCH_NAME_SPACE_FIGURES
+#include "bench/namespace_figures.h"
+#endif
 #include "tfplatform/dao/engine.h"
 
 namespace {
@@ -20,7 +23,8 @@ constexpr const char* kUsage =
     "Measures every figure as the median ratio of N repetitions and prints name, ratio, target\n"
     "and ok/MISS (or, with --json, one object {\"size\", \"figures\", \"targets\"}).\n"
     "  --size     tables of 10,000 and 1,000,000 rows (L, the default), 10,000 and 100,000 (M),\n"
-    "             1,000 and 10,000 (S)\n"
+    "             1,000 and 10,000 (S); the name-space figures use the data set of that size against\n"
+    "             size S's (S against S for --size S and --rows)\n"
     "  --rows     other row counts for the large and the small table\n"
     "  --repeat   repetitions of each figure (default 3)\n"
     "  --only     only the figures whose name holds TEXT\n"
@@ -77,6 +81,7 @@ Options Parse(int argc, char** argv) {
         Usage("unknown size " + size);
       }
       s.size = size;
+      s.nameSpaceLarge = size;
     } else if (arg == "--rows") {
       const std::string rows = value();
       const std::size_t comma = rows.find(',');
@@ -85,6 +90,7 @@ Options Parse(int argc, char** argv) {
       s.smallRows = comma == std::string::npos ? s.largeRows / 10 : PositiveNumber(rows.substr(comma + 1), "--rows");
       if (s.smallRows < 1) s.smallRows = 1;
       s.size = std::to_string(s.largeRows) + "/" + std::to_string(s.smallRows);
+      s.nameSpaceLarge = "S";
     } else if (arg == "--repeat") {
       options.settings.repeat = static_cast<int>(PositiveNumber(value(), "--repeat"));
     } else if (arg == "--clock") {
@@ -107,8 +113,12 @@ Options Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   bench::UseClock(options.settings.clock);
+  std::vector<bench::Figure> all = bench::EngineFigures();
+#ifdef TFBENCH_NAME_SPACE_FIGURES
+  for (bench::Figure& figure : bench::NameSpaceFigures()) all.push_back(std::move(figure));
+#endif
   std::vector<bench::Figure> figures;
-  for (bench::Figure& figure : bench::EngineFigures()) {
+  for (bench::Figure& figure : all) {
     if (figure.name.find(options.only) != std::string::npos) figures.push_back(std::move(figure));
   }
   if (figures.empty()) Usage("no figure's name holds " + options.only);
@@ -117,7 +127,12 @@ int main(int argc, char** argv) {
   try {
     for (const bench::Figure& figure : figures) {
       bench::Note("measuring " + figure.name);
-      results.push_back(bench::Summarize(figure, figure.measure(options.settings)));
+      try {
+        results.push_back(bench::Summarize(figure, figure.measure(options.settings)));
+      } catch (const bench::NotMeasured& reason) {
+        bench::Note(figure.name + " not measured: " + reason.what());
+        results.push_back(bench::NotMeasuredResult(figure, reason.what()));
+      }
     }
     tf::dao::Engine::Instance().Shutdown();
   } catch (const std::exception& error) {

@@ -1,0 +1,187 @@
+// The *_L_vs_S figures of the name space: the same calls about the members of
+// one block of 1,000 members, on the large data set's tag file against the
+// small one's. Their cost must not grow with the tag file.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/name_space_data.h"
+#include "bench/namespace_figures.h"
+#include "bench/structure_data.h"
+#include "store/find_structure_path.h"
+#include "store/table_names.h"
+#include "tfplatform/com/unique_bstr.h"
+#include "tfplatform/com/unique_safearray.h"
+#include "tfplatform/com/unique_variant.h"
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One side: a data set's tag file and the members of its middle block, with
+// the inputs of every call made beforehand.
+struct Side {
+  fs::path file;
+  BlockMembers block;
+  std::vector<tf::Bstr> names;            // every member's full element name
+  std::vector<tf::Bstr> elementaryNames;  // the elementary members' (those with a Lookup Table entry)
+  tf::Variant dottedNames;                // the elementary members' names joined by ".", one array
+  std::vector<tf::Bstr> positions;        // "\SYM:\" names of the block and of its structured members
+
+  explicit Side(fs::path path) : file(std::move(path)), block(MiddleBlockMembers(file)) {
+    positions.push_back(tf::Bstr::FromUtf8("\\SYM:\\" + block.resource + "\\" + block.block));
+    std::vector<std::string> dotted;
+    for (const BlockMember& member : block.members) {
+      names.push_back(tf::Bstr::FromUtf8(member.fullName));
+      if (member.structured) {
+        positions.push_back(tf::Bstr::FromUtf8("\\SYM:\\" + member.fullName));
+        continue;
+      }
+      elementaryNames.push_back(tf::Bstr::FromUtf8(member.fullName));
+      std::string name;
+      for (const std::string& element : member.elements) name += (name.empty() ? "" : ".") + element;
+      dotted.push_back(std::move(name));
+    }
+    tf::SafeArray array = tf::SafeArray::CreateVector(VT_BSTR, 0, static_cast<ULONG>(dotted.size()));
+    for (LONG i = 0; i < static_cast<LONG>(dotted.size()); ++i) {
+      tf::Bstr text = tf::Bstr::FromUtf8(dotted[static_cast<std::size_t>(i)]);
+      Check(SafeArrayPutElement(array.Get(), &i, text.Get()), "SafeArrayPutElement");
+    }
+    dottedNames = tf::Variant(std::move(array));
+  }
+};
+
+// What one figure does on a side: made once per side (not timed), then run
+// once per repetition, answering its seconds.
+using Work = std::function<double()>;
+using MakeWork = std::function<Work(const Side&)>;
+
+VARIANT Empty() {
+  VARIANT none;
+  VariantInit(&none);
+  return none;
+}
+
+// GetDescription of the four attributes of every member.
+Work GetDescriptionWork(const Side& side) {
+  auto server = std::make_shared<OpenServer>(side.file);
+  tf::SafeArray ids = tf::SafeArray::CreateVector(VT_I4, 0, 4);
+  LONG values[] = {1, 5, 102, 103};
+  for (LONG i = 0; i < 4; ++i) Check(SafeArrayPutElement(ids.Get(), &i, &values[i]), "SafeArrayPutElement");
+  auto attributeIds = std::make_shared<tf::Variant>(std::move(ids));
+  return [server, attributeIds, &side] {
+    Stopwatch watch;
+    for (const tf::Bstr& name : side.names) {
+      tf::Variant attributes;
+      tf::Variant errors;
+      Check(server->NameSpace()->GetDescription(name.Get(), Empty(), 1, **attributeIds, attributes.Put(), errors.Put()),
+            "GetDescription");
+    }
+    return watch.Seconds();
+  };
+}
+
+// QueryAttributeIDs of every elementary member.
+Work QueryAttributeIdsWork(const Side& side) {
+  auto server = std::make_shared<OpenServer>(side.file);
+  return [server, &side] {
+    Stopwatch watch;
+    for (const tf::Bstr& name : side.elementaryNames) {
+      tf::Variant ids;
+      tf::Variant types;
+      tf::Variant texts;
+      Check(server->NameSpace()->QueryAttributeIDs(name.Get(), Empty(), 1, ids.Put(), types.Put(), texts.Put()),
+            "QueryAttributeIDs");
+    }
+    return watch.Seconds();
+  };
+}
+
+// GetElementName of the elementary members' dotted names, in one call.
+Work GetElementNameWork(const Side& side) {
+  auto server = std::make_shared<OpenServer>(side.file);
+  return [server, &side] {
+    Stopwatch watch;
+    tf::Variant names;
+    tf::Variant errors;
+    const HRESULT result = server->NameSpace()->GetElementName(*side.dottedNames, names.Put(), 0, errors.Put());
+    Check(result, "GetElementName");
+    const double seconds = watch.Seconds();
+    if (result != S_OK) throw std::runtime_error("GetElementName did not find every member of the block");
+    return seconds;
+  };
+}
+
+// Browsing the whole block: the position set to the block and to each of its
+// structured members, and the members below listed there.
+Work BrowseBlockWork(const Side& side) {
+  auto server = std::make_shared<OpenServer>(side.file);
+  auto filter = std::make_shared<tf::Bstr>(L"*");
+  return [server, filter, &side] {
+    INSInfo2* names = server->NameSpace();
+    Stopwatch watch;
+    for (const tf::Bstr& position : side.positions) {
+      Check(names->ChangePos(position.Get(), Empty(), NS_BROWSE_TO), "ChangePos");
+      tf::ComPtr<INSEntries> entries;
+      Check(names->GetNSEntries(filter->Get(), NS_ORDER_PLAIN_NAMES | NS_ORDER_BRANCHES | NS_ORDER_LEAVES, Empty(), 0,
+                                entries.Put()),
+            "GetNSEntries");
+      LONG count = 0;
+      if (!entries || FAILED(entries->get_Count(&count)) || count == 0) {
+        throw std::runtime_error("GetNSEntries listed nothing inside the block");
+      }
+    }
+    return watch.Seconds();
+  };
+}
+
+// FindStructurePath to every member, on one record set over the resource's
+// Structure table in ID order.
+Work FindStructurePathWork(const Side& side) {
+  std::shared_ptr<tf::dao::Database> database = OpenTagFile(side.file);
+  auto structure = std::make_shared<CStructureRecordSet>(database.get());
+  structure->Open("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kStructure, side.block.resource) +
+                  " ORDER BY ID ASC");
+  return [database, structure, &side] {
+    Stopwatch watch;
+    for (const BlockMember& member : side.block.members) {
+      if (!FindStructurePath(*structure, member.elements)) {
+        throw std::runtime_error("FindStructurePath did not find " + member.fullName);
+      }
+    }
+    return watch.Seconds();
+  };
+}
+
+std::function<std::vector<Sample>(const RunSettings&)> Measure(MakeWork make) {
+  return [make](const RunSettings& settings) {
+    PrepareServerThread(settings);
+    const Side large(NameSpaceTagFile(settings, settings.nameSpaceLarge));
+    const Side small(NameSpaceTagFile(settings, settings.nameSpaceSmall));
+    std::vector<Sample> samples;
+    {
+      Work onLarge = make(large);
+      Work onSmall = make(small);
+      for (int r = 0; r < settings.repeat; ++r) samples.push_back(Alternate(r, onLarge, onSmall));
+    }
+    return samples;
+  };
+}
+
+}  // namespace
+
+std::vector<Figure> BlockFigures() {
+  return {
+      Figure{"get_description_L_vs_S", 2.0, "large", "small", Measure(GetDescriptionWork)},
+      Figure{"query_attribute_ids_L_vs_S", 2.0, "large", "small", Measure(QueryAttributeIdsWork)},
+      Figure{"get_element_name_L_vs_S", 2.0, "large", "small", Measure(GetElementNameWork)},
+      Figure{"browse_block_L_vs_S", 2.0, "large", "small", Measure(BrowseBlockWork)},
+      Figure{"find_structure_path_L_vs_S", 2.0, "large", "small", Measure(FindStructurePathWork)},
+  };
+}
+
+}  // namespace bench
