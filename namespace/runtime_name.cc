@@ -3,22 +3,17 @@
 // knows.
 #include <algorithm>
 #include <exception>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "core/tag_file_server.h"
 #include "namespace/array_conversions.h"
-#include "store/sql_text.h"
-#include "store/table_names.h"
+#include "namespace/lookup_table_rows.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/dao/database.h"
-#include "tfplatform/dao/operation_scope.h"
-#include "tfplatform/dao/recordset.h"
-#include "tfplatform/dao/schema.h"
 #include "tfplatform/host/ns_status.h"
 
 namespace {
@@ -37,24 +32,6 @@ std::string DottedName(const std::string& element, bool fullName, const std::str
   std::replace(name.begin(), name.end(), '/', '.');
   if (name.starts_with('.')) name.erase(0, 1);
   return name;
-}
-
-// Whether the Lookup Table holds a row of this element name. Any failure
-// (no tag file open, an engine error, memory) counts as no row.
-bool LookupTableHas(tf::dao::Database* database, const std::string& elementName) noexcept {
-  if (database == nullptr) return false;
-  try {
-    tf::dao::OperationScope scope(database);
-    const std::string sql = "SELECT * FROM [" + std::string(store::kLookupTableName) + "] WHERE ElementName = '" +
-                            QuoteSqlText(elementName) + "'";
-    std::unique_ptr<tf::dao::Recordset> rows =
-        database->OpenRecordset(sql, tf::dao::dbOpenDynaset, tf::dao::dbForwardOnly);
-    const long count = rows->RecordCount();
-    rows->Close();
-    return count > 0;
-  } catch (...) {
-    return false;
-  }
 }
 
 }  // namespace
@@ -143,7 +120,7 @@ STDMETHODIMP CTagFileServer2::GetElementName(VARIANT RuntimeNames, VARIANT* Elem
         WriteTrace(trace, "Got Runtime Name '%s'\n", t.c_str());
         std::replace(t.begin(), t.end(), '.', '\\');
         WriteTrace(trace, "Set Element Name '%s'\n", t.c_str());
-        const bool found = LookupTableHas(database, t);
+        const bool found = LookupTableHolds(database, t);
         if (!found) result = S_FALSE;
         // An element not found gets the empty text, never a null one.
         tf::Bstr name = tf::Bstr::FromUtf8(found ? std::string_view(t) : std::string_view());
