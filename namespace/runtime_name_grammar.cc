@@ -33,10 +33,9 @@ std::string_view AccessRightsText(long access) {
 }
 
 void AppendExponentForm(std::string& out, double value) {
-  // std::to_chars never consults the locale, and with the scientific format
-  // and precision 6 it writes what "%e" writes in the "C" locale (exactly
-  // rounded, at least two exponent digits), except for the sign of a NaN,
-  // which printf shows and to_chars does too; infinities read "inf".
+  // std::to_chars never consults the locale; with the scientific format and
+  // precision 6 it writes what "%e" writes in the "C" locale: exactly
+  // rounded, at least two exponent digits, "inf", "-inf", "nan", "-nan".
   char text[64];
   const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6);
   out.append(text, result.ptr);
