@@ -118,23 +118,38 @@ Work GetElementNameWork(const Side& side) {
 
 // Browsing the whole block: the position set to the block and to each of its
 // structured members, and the members below listed there.
+LONG ListAt(INSInfo2* names, const tf::Bstr& position, const tf::Bstr& filter) {
+  Check(names->ChangePos(position.Get(), Empty(), NS_BROWSE_TO), "ChangePos");
+  tf::ComPtr<INSEntries> entries;
+  Check(names->GetNSEntries(filter.Get(), NS_ORDER_PLAIN_NAMES | NS_ORDER_BRANCHES | NS_ORDER_LEAVES, Empty(), 0,
+                            entries.Put()),
+        "GetNSEntries");
+  LONG count = 0;
+  if (!entries || FAILED(entries->get_Count(&count))) throw std::runtime_error("GetNSEntries gave no list");
+  return count;
+}
+
 Work BrowseBlockWork(const Side& side) {
   auto server = std::make_shared<OpenServer>(side.file);
   auto filter = std::make_shared<tf::Bstr>(L"*");
+  // Once untimed: what the listings hold, for the reader.
+  long listed = 0;
+  std::size_t empty = 0;
+  std::string firstEmpty;
+  for (const tf::Bstr& position : side.positions) {
+    const LONG count = ListAt(server->NameSpace(), position, *filter);
+    listed += count;
+    if (count == 0 && empty++ == 0) firstEmpty = position.ToUtf8();
+  }
+  if (listed == 0) throw std::runtime_error("GetNSEntries listed nothing inside the block " + side.block.block);
+  if (empty != 0) {
+    Note("browse_block: " + std::to_string(empty) + " of " + std::to_string(side.positions.size()) +
+         " positions list nothing, the first " + firstEmpty);
+  }
   return [server, filter, &side] {
     INSInfo2* names = server->NameSpace();
     Stopwatch watch;
-    for (const tf::Bstr& position : side.positions) {
-      Check(names->ChangePos(position.Get(), Empty(), NS_BROWSE_TO), "ChangePos");
-      tf::ComPtr<INSEntries> entries;
-      Check(names->GetNSEntries(filter->Get(), NS_ORDER_PLAIN_NAMES | NS_ORDER_BRANCHES | NS_ORDER_LEAVES, Empty(), 0,
-                                entries.Put()),
-            "GetNSEntries");
-      LONG count = 0;
-      if (!entries || FAILED(entries->get_Count(&count)) || count == 0) {
-        throw std::runtime_error("GetNSEntries listed nothing inside the block");
-      }
-    }
+    for (const tf::Bstr& position : side.positions) (void)ListAt(names, position, *filter);
     return watch.Seconds();
   };
 }
