@@ -159,6 +159,11 @@ void Connection::Configure(OpenMode mode, bool exclusive) {
     }
   }
   Exec("PRAGMA synchronous=NORMAL");
+  // A page cache of up to 64 MB (negative: KiB) instead of SQLite's 2 MB, so
+  // that the upper levels of a large table's indexes stay in memory between
+  // finds and a long UPDATE does not re-read its pages. It grows only as
+  // pages are read.
+  Exec("PRAGMA cache_size=-65536");
   // REPLACE must fire delete triggers, or row counts would drift.
   Exec("PRAGMA recursive_triggers=ON");
   if (exclusive) Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_schema; COMMIT" : "BEGIN EXCLUSIVE; COMMIT");

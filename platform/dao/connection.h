@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -316,7 +317,12 @@ class Connection {
   std::string path_;
   bool readOnly_ = false;
 
-  std::unordered_map<std::string, CacheEntry> cache_;
+  // Looked up by the text as given, without making a string of it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> cache_;
   std::unordered_map<sqlite3_stmt*, std::string> cacheKeyOf_;
 
   int scopeDepth_ = 0;

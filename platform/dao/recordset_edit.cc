@@ -102,7 +102,8 @@ void Recordset::Update() {
   Connection& conn = s.Live();
   if (s.editMode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
   const rs::Plan& plan = *s.plan;
-  std::vector<int> written;
+  std::vector<int>& written = s.written;
+  written.clear();
   for (std::size_t i = 0; i < s.dirty.size(); ++i) {
     if (s.dirty[i] != 0) written.push_back(static_cast<int>(i));
   }

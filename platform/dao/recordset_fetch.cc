@@ -90,6 +90,7 @@ void Recordset::State::Query(Way way, bool fromCurrent, const rs::Condition* fin
   const rs::RowBlock& keyBlock = KeyBlock();
   const int keyRow = KeyRow();
   const std::uint64_t mask = fromCurrent ? rs::NullMask(p, keyBlock, keyRow) : 0;
+  incoming.Reserve(limit);
   int got = 0;
   for (int phase = 0; phase < (fromCurrent ? 2 : 1) && got < limit; ++phase) {
     rs::SeekCondition seek;

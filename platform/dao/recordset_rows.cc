@@ -26,34 +26,45 @@ std::uint32_t RowBlock::AppendBytes(const void* bytes, std::size_t length) {
   return static_cast<std::uint32_t>(offset);
 }
 
+void RowBlock::Reserve(int rows) {
+  const std::size_t count = static_cast<std::size_t>(rows);
+  rowids_.reserve(count);
+  cells_.reserve(count * static_cast<std::size_t>(width_));
+}
+
 void RowBlock::AppendFrom(sqlite3_stmt* statement) {
   rowids_.push_back(sqlite3_column_int64(statement, 0));
-  for (int column = 1; column <= width_; ++column) {
-    Cell cell;
-    cell.storage = sqlite3_column_type(statement, column);
-    switch (cell.storage) {
+  // The row's cells are made in place: one growth of the vector per row at
+  // most (none once reserved), each cell written once.
+  const std::size_t first = cells_.size();
+  cells_.resize(first + static_cast<std::size_t>(width_));
+  Cell* cell = cells_.data() + first;
+  for (int column = 1; column <= width_; ++column, ++cell) {
+    const int storage = sqlite3_column_type(statement, column);
+    switch (storage) {
       case SQLITE_INTEGER:
-        cell.integer = sqlite3_column_int64(statement, column);
+        cell->storage = SQLITE_INTEGER;
+        cell->integer = sqlite3_column_int64(statement, column);
         break;
       case SQLITE_FLOAT:
-        cell.real = sqlite3_column_double(statement, column);
+        cell->storage = SQLITE_FLOAT;
+        cell->real = sqlite3_column_double(statement, column);
         break;
       case SQLITE_TEXT:
       case SQLITE_BLOB: {
-        const void* bytes = cell.storage == SQLITE_TEXT
-                                ? static_cast<const void*>(sqlite3_column_text(statement, column))
-                                : sqlite3_column_blob(statement, column);
+        const void* bytes = storage == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(statement, column))
+                                                   : sqlite3_column_blob(statement, column);
         const int length = sqlite3_column_bytes(statement, column);
         if (bytes == nullptr && length > 0) throw std::bad_alloc();
-        cell.length = static_cast<std::uint32_t>(length);
-        cell.offset = AppendBytes(bytes, cell.length);
+        cell->storage = storage;
+        cell->length = static_cast<std::uint32_t>(length);
+        cell->offset = AppendBytes(bytes, cell->length);
         break;
       }
       default:
-        cell.storage = SQLITE_NULL;
+        cell->storage = SQLITE_NULL;
         break;
     }
-    cells_.push_back(cell);
   }
 }
 

@@ -15,18 +15,24 @@ struct sqlite3_stmt;
 
 namespace tf::dao::rs {
 
+// 24 bytes: a batch of a wide table is copied cell by cell, so the size
+// counts. Which member of the union holds the value follows `storage`.
 struct Cell {
-  int storage = 0;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
-  std::int64_t integer = 0;
-  double real = 0.0;
-  std::uint32_t offset = 0;  // texts: bytes in the arena
-  std::uint32_t length = 0;
+  int storage = 0;           // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+  std::uint32_t length = 0;  // texts: bytes in the arena
+  union {
+    std::int64_t integer = 0;  // SQLITE_INTEGER
+    double real;               // SQLITE_FLOAT
+    std::uint32_t offset;      // texts: where they start in the arena
+  };
 };
 
 class RowBlock {
  public:
   // Empties the block for rows of `width` cells.
   void Clear(int width);
+  // Makes room for `rows` rows without reallocating while they are appended.
+  void Reserve(int rows);
   int size() const { return static_cast<int>(rowids_.size()); }
   bool empty() const { return rowids_.empty(); }
   int width() const { return width_; }

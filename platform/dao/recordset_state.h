@@ -139,7 +139,8 @@ struct Recordset::State final : ConnectionDependent {
   std::string scratch;  // texts converted from numbers, for GetText
   // INSERT and UPDATE texts by the set of columns written (bit 63: INSERT).
   std::unordered_map<std::uint64_t, std::string> writeSql;
-  std::string scratchSql;  // for sets of 64 fields or more
+  std::string scratchSql;    // for sets of 64 fields or more
+  std::vector<int> written;  // Update's columns to write, kept for its capacity
   void CancelEdit() noexcept { editMode = 0; }
   int CheckedField(int index) const;
 };

@@ -104,26 +104,37 @@ double RealOf(const Value& value) {
   return value.AsDouble();
 }
 
+[[noreturn]] void FieldTooSmall(const FieldInfo& field) {
+  ThrowDaoError(ErrorNumber::kFieldTooSmall,
+                "The field is too small to accept the amount of data you attempted to add: '" + field.name +
+                    "' holds at most " + std::to_string(field.size) + " characters.");
+}
+
+bool TooLong(const FieldInfo& field, std::string_view text) {
+  // A text of no more bytes than the limit has no more characters either.
+  return field.type == FieldType::kText && field.size > 0 && text.size() > static_cast<std::size_t>(field.size) &&
+         Utf8Length(text) > static_cast<std::size_t>(field.size);
+}
+
 // `value` as the column of `field` stores it; raises when it does not fit.
-Value Coerce(const FieldInfo& field, const Value& value) {
-  if (value.IsNull()) return value;
+Value Coerce(const FieldInfo& field, Value&& value) {
+  if (value.IsNull()) return std::move(value);
   switch (field.type) {
     case FieldType::kText:
     case FieldType::kMemo:
     case FieldType::kLongBinary: {
-      std::string text;
       if (value.kind() == Value::Kind::kText) {
-        text = value.AsText();
-      } else if (value.kind() == Value::Kind::kInteger) {
+        // Handed on whole: a text row added in a loop costs no copy here.
+        if (TooLong(field, value.AsText())) FieldTooSmall(field);
+        return std::move(value);
+      }
+      std::string text;
+      if (value.kind() == Value::Kind::kInteger) {
         text = std::to_string(value.AsInteger());
       } else {
         AppendRealText(text, value.AsDouble());
       }
-      if (field.type == FieldType::kText && field.size > 0 && Utf8Length(text) > static_cast<std::size_t>(field.size)) {
-        ThrowDaoError(ErrorNumber::kFieldTooSmall,
-                      "The field is too small to accept the amount of data you attempted to add: '" + field.name +
-                          "' holds at most " + std::to_string(field.size) + " characters.");
-      }
+      if (TooLong(field, text)) FieldTooSmall(field);
       return Value::Text(std::move(text));
     }
     case FieldType::kBoolean:
@@ -268,18 +279,18 @@ std::string_view Recordset::GetText(int index) {
   }
 }
 
-void Recordset::SetValue(int index, const Value& value) {
+void Recordset::SetValue(int index, Value value) {
   State& s = *state_;
   s.CheckedField(index);
   if (s.editMode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
-  s.buffer[static_cast<std::size_t>(index)] = Coerce(s.plan->fields[static_cast<std::size_t>(index)], value);
+  s.buffer[static_cast<std::size_t>(index)] = Coerce(s.plan->fields[static_cast<std::size_t>(index)], std::move(value));
   s.dirty[static_cast<std::size_t>(index)] = 1;
 }
 
-void Recordset::SetValue(std::string_view name, const Value& value) {
+void Recordset::SetValue(std::string_view name, Value value) {
   const int index = FieldIndex(name);
   if (index < 0) ThrowDaoError(ErrorNumber::kItemNotFound, "Item not found in this collection: " + std::string(name));
-  SetValue(index, value);
+  SetValue(index, std::move(value));
 }
 
 void Recordset::SetFieldNull(int index, bool null) {

@@ -157,12 +157,12 @@ Value Statement::ColumnValue(int column, FieldType type) const {
 
 Statement Connection::Prepare(std::string_view sql) {
   CheckOpen();
-  std::string key(sql);
-  auto found = cache_.find(key);
+  auto found = cache_.find(sql);
   if (found != cache_.end() && !found->second.inUse && !found->second.stale) {
     found->second.inUse = true;
     return Statement(this, found->second.stmt, true);
   }
+  std::string key(sql);
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);

@@ -102,8 +102,9 @@ class Recordset {
   // against the column's type now: a text longer than a text column's size
   // raises 3163, an integer outside a byte, short or long column's range
   // raises 3349, a value that does not convert raises 3421.
-  void SetValue(int index, const Value& value);
-  void SetValue(std::string_view name, const Value& value);
+  // By value: a text handed over as a temporary is stored without a copy.
+  void SetValue(int index, Value value);
+  void SetValue(std::string_view name, Value value);
   // Null: the column is set to null and will be written. Not null: nothing
   // changes (a column gets a value through SetValue).
   void SetFieldNull(int index, bool null = true);
