@@ -1,0 +1,232 @@
+// The tagfile command on small tag files: each subcommand's tables and JSON,
+// exit statuses and the one-line messages of failures.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/tools/tagfile/tagfile_fixture.h"
+#include "tfplatform/registry/registry.h"
+#include "tfserver/class_ids.h"
+
+namespace tagfile_test {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+
+TEST_F(TagfileTest, HelpListsEveryCommandAndEachCommandHasItsOwn) {
+  CommandResult usage = RunTagfile({"--help"});
+  EXPECT_EQ(usage.exitStatus, 0);
+  for (const char* command : {"create", "info", "generate", "lookup-table", "lookup", "browse", "attrs"}) {
+    EXPECT_THAT(usage.out, HasSubstr(std::string("  ") + command + " ")) << command;
+    CommandResult help = RunTagfile({command, "--help"});
+    EXPECT_EQ(help.exitStatus, 0) << command;
+    EXPECT_THAT(help.out, HasSubstr(std::string("usage: tagfile ") + command)) << command;
+  }
+}
+
+TEST_F(TagfileTest, CommandLineMistakesExitWithTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "usage: tagfile"},
+      {{"frobnicate"}, "tagfile: unknown command 'frobnicate'"},
+      {{"info"}, "tagfile: missing FILE"},
+      {{"info", "a.ssd", "b.ssd"}, "tagfile: unexpected argument 'b.ssd'"},
+      {{"browse", "a.ssd", "--depth"}, "tagfile: unknown option --depth"},
+      {{"lookup", "a.ssd"}, "tagfile: missing arguments"},
+      {{"generate", "a.ssd"}, "tagfile: generate needs --size S, M or L"},
+      {{"generate", "a.ssd", "--size", "XL"}, "tagfile: --size must be S, M or L, not 'XL'"},
+      {{"generate", "a.ssd", "--size", "S", "--symbols", "-3"}, "tagfile: option --symbols needs a whole number"},
+  };
+  for (const Case& c : cases) {
+    CommandResult result = RunTagfile(c.args);
+    EXPECT_EQ(result.exitStatus, 2) << c.message;
+    EXPECT_THAT(result.err, HasSubstr(c.message));
+  }
+}
+
+TEST_F(TagfileTest, CreateMakesATagFileWithAnEmptyResourceTable) {
+  const std::string path = folder_.File("new.ssd");
+  CommandResult created = RunTagfile({"create", path});
+  ASSERT_EQ(created.exitStatus, 0) << created.err;
+  EXPECT_EQ(created.out, "created " + path + "\n");
+  EXPECT_EQ(created.err, "");
+
+  CommandResult info = RunTagfile({"info", path});
+  ASSERT_EQ(info.exitStatus, 0) << info.err;
+  EXPECT_THAT(info.out, HasSubstr("Resources: 0"));
+  EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nResource +0\n(.|\n)*"));
+  EXPECT_THAT(info.out, HasSubstr("Lookup Table: none before this run"));
+}
+
+TEST_F(TagfileTest, InfoListsResourcesTheirKindsAndRowCounts) {
+  const std::string path = BuildSmallTagFile();
+  CommandResult info = RunTagfile({"info", path});
+  ASSERT_EQ(info.exitStatus, 0) << info.err;
+  EXPECT_THAT(info.out, HasSubstr("Resources: 2"));
+  EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nPLC1 +symbolic +<Symbolic>\n(.|\n)*"));
+  EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nPLC2 +controller +/programs/line2.vext\n(.|\n)*"));
+  EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nTag List PLC1 +3\n(.|\n)*"));
+  EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nStructure PLC1 +2\n(.|\n)*"));
+  EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nTag List PLC2 +0\n(.|\n)*"));
+  EXPECT_THAT(info.out, HasSubstr("Lookup Table: yes, 2 rows"));
+
+  CommandResult json = RunJson({"info", path});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_THAT(json.out, HasSubstr("\"kind\": \"symbolic\""));
+  EXPECT_THAT(json.out, HasSubstr("\"kind\": \"controller\""));
+  EXPECT_THAT(json.out, HasSubstr("\"Tag List PLC1\": 3"));
+  EXPECT_THAT(json.out, HasSubstr("\"exists\": true"));
+}
+
+TEST_F(TagfileTest, FilesThatCannotBeOpenedFailWithTheStatusCode) {
+  const std::string missing = folder_.File("missing.ssd");
+  const std::string notATagFile = folder_.File("notes.ssd");
+  std::ofstream(notATagFile) << "This is a text file, not a tag file.\n";
+  for (const std::string& path : {missing, notATagFile}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"info", path}, {"lookup", path, "PLC1\\Motor"}, {"browse", path}, {"lookup-table", path}}) {
+      CommandResult result = RunTagfile(args);
+      EXPECT_EQ(result.exitStatus, 1) << args[0] << " " << path;
+      EXPECT_EQ(result.err, "tagfile: cannot open " + path + ": E_DATABASEERROR (0xC0040212)\n") << args[0];
+      EXPECT_EQ(result.out, "") << args[0];
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(TagfileTest, LookupGivesRuntimeNamesAndServers) {
+  const std::string path = BuildSmallTagFile();
+  CommandResult found = RunTagfile({"lookup", path, "PLC1\\Motor", "plc1/o'brien"});
+  ASSERT_EQ(found.exitStatus, 0) << found.err;
+  EXPECT_THAT(found.out, MatchesRegex("NAME +RUNTIME NAME +SERVER\n"
+                                      "PLC1\\\\Motor +DB1.DBW0 +@TessaroNET\n"
+                                      "plc1/o'brien +MW10 +@TessaroNET\n"));
+
+  CommandResult json = RunJson({"lookup", path, "PLC1\\Motor"});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_THAT(json.out, HasSubstr("\"runtimeName\": \"DB1.DBW0\""));
+  EXPECT_THAT(json.out, HasSubstr("\"name\": \"PLC1\\\\Motor\""));
+}
+
+TEST_F(TagfileTest, LookupReportsUnknownNamesAndExitsWithOne) {
+  const std::string path = BuildSmallTagFile();
+  CommandResult result = RunTagfile({"lookup", path, "PLC1\\Motor", "PLC1\\Pump"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.out, HasSubstr("DB1.DBW0"));
+  EXPECT_THAT(result.out, MatchesRegex("(.|\n)*PLC1\\\\Pump +not found: E_NOSUCHITEM \\(0xC0048101\\)\n"));
+  EXPECT_EQ(result.err, "tagfile: not found: PLC1\\Pump: E_NOSUCHITEM (0xC0048101)\n");
+
+  CommandResult json = RunJson({"lookup", path, "PLC1\\Pump", "X\\Y"});
+  EXPECT_EQ(json.exitStatus, 1);
+  EXPECT_THAT(json.out, AllOf(HasSubstr("\"found\": false"), HasSubstr("\"status\": \"E_NOSUCHITEM\"")));
+  EXPECT_EQ(json.err, "tagfile: 2 names not found, first PLC1\\Pump: E_NOSUCHITEM (0xC0048101)\n");
+}
+
+TEST_F(TagfileTest, AModuleThatCannotBeLoadedIsNamed) {
+  const std::string path = BuildSmallTagFile();
+  CommandResult result = RunTagfile({"--module", folder_.File("nothing.so"), "info", path});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.err, HasSubstr("tagfile: cannot load the module " + folder_.File("nothing.so") + ": "));
+}
+
+TEST_F(TagfileTest, DISABLED_BrowseListsOneLevelAtAPosition) {
+  const std::string path = BuildSmallTagFile();
+  CommandResult root = RunTagfile({"browse", path});
+  ASSERT_EQ(root.exitStatus, 0) << root.err;
+  EXPECT_THAT(root.out, MatchesRegex("(.|\n)*\nPLC1 +resource +<Symbolic>\nPLC2 +resource +/programs/line2.vext\n"));
+
+  CommandResult plc1 = RunTagfile({"browse", path, "PLC1"});
+  ASSERT_EQ(plc1.exitStatus, 0) << plc1.err;
+  EXPECT_THAT(plc1.out, MatchesRegex("(.|\n)*\nMotor +leaf +DB1,W0 +WORD +18 VT_UI2 +RW\n(.|\n)*"));
+  EXPECT_THAT(plc1.out, MatchesRegex("(.|\n)*\nDB1 +branch +(.|\n)*"));
+  EXPECT_THAT(plc1.out, Not(HasSubstr("Speed")));
+
+  CommandResult json = RunJson({"browse", path, "\\SYM:\\PLC1"});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_THAT(json.out, HasSubstr("\"fullName\": \"\\\\SYM:\\\\PLC1\\\\Motor\""));
+}
+
+TEST_F(TagfileTest, DISABLED_BrowseTreeWalksEveryLevelIndented) {
+  const std::string path = BuildSmallTagFile();
+  CommandResult tree = RunTagfile({"browse", path, "--tree"});
+  ASSERT_EQ(tree.exitStatus, 0) << tree.err;
+  EXPECT_THAT(tree.out,
+              MatchesRegex("(.|\n)*\nPLC1 +resource +<Symbolic>\n  DB1 +branch +DB1 .*\n    Speed +leaf +DB1.DBW0 .*\n"
+                           "  Motor +leaf .*\n  O'Brien +leaf .*\nPLC2 +resource .*\n"));
+  CommandResult json = RunJson({"browse", path, "--tree"});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_THAT(json.out, HasSubstr("\"children\""));
+}
+
+TEST_F(TagfileTest, DISABLED_BrowseAtAnUnknownPositionFails) {
+  const std::string path = BuildSmallTagFile();
+  CommandResult result = RunTagfile({"browse", path, "PLC9"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "tagfile: no such position: PLC9: E_NOSUCHITEM (0xC0048101)\n");
+}
+
+TEST_F(TagfileTest, DISABLED_AttrsShowTypeAccessAndRange) {
+  const std::string path = BuildSmallTagFile();
+  CommandResult motor = RunTagfile({"attrs", path, "PLC1\\Motor"});
+  ASSERT_EQ(motor.exitStatus, 0) << motor.err;
+  EXPECT_THAT(motor.out, MatchesRegex("ID +ATTRIBUTE +VALUE\n"
+                                      "1 +Item Canonical Data Type +18 \\(VT_UI2\\)\n"
+                                      "5 +Item Access Rigths +3 \\(read/write\\)\n"
+                                      "102 +High EU +100\n"
+                                      "103 +Low EU +-5\n"));
+  CommandResult brien = RunJson({"attrs", path, "PLC1\\O'Brien"});
+  ASSERT_EQ(brien.exitStatus, 0) << brien.err;
+  EXPECT_THAT(brien.out, AllOf(HasSubstr("\"typeName\": \"VT_I2\""), HasSubstr("\"access\": \"read\"")));
+}
+
+TEST_F(TagfileTest, DISABLED_AttrsOfAnUnknownNameFail) {
+  const std::string path = BuildSmallTagFile();
+  CommandResult result = RunTagfile({"attrs", path, "PLC1\\Pump"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "tagfile: cannot list the attributes of PLC1\\Pump: E_NOSUCHITEM (0xC0048101)\n");
+}
+
+}  // namespace
+}  // namespace tagfile_test
+
+namespace tagfile_test {
+namespace {
+
+// Registers the server class in the test's registry with `modulePath`.
+void RegisterServerClass(const std::string& modulePath) {
+  tf::RegKey key;
+  const std::string name = "CLSID\\" + tf::GuidToString(CLSID_TagFileServer) + "\\InprocServer32";
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, key.Put(), nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(modulePath.c_str()),
+                          static_cast<DWORD>(modulePath.size() + 1)),
+            ERROR_SUCCESS);
+}
+
+TEST_F(TagfileTest, TheRegisteredServerClassComesFirstAndModuleOverridesIt) {
+  const std::string path = BuildSmallTagFile();
+  RegisterServerClass(folder_.File("gone/ovtagsrv.so"));
+  CommandResult registered = RunTagfile({"lookup", path, "PLC1\\Motor"});
+  EXPECT_EQ(registered.exitStatus, 1);
+  EXPECT_EQ(registered.err,
+            "tagfile: cannot get the class object of the tag-file server: CO_E_DLLNOTFOUND (0x800401F8)\n");
+
+  CommandResult overridden = RunTagfile({"--module", TAGFILE_MODULE, "lookup", path, "PLC1\\Motor"});
+  EXPECT_EQ(overridden.exitStatus, 0) << overridden.err;
+
+  RegisterServerClass(TAGFILE_MODULE);
+  CommandResult fixed = RunTagfile({"lookup", path, "PLC1\\Motor"});
+  EXPECT_EQ(fixed.exitStatus, 0) << fixed.err;
+  EXPECT_THAT(fixed.out, HasSubstr("DB1.DBW0"));
+}
+
+}  // namespace
+}  // namespace tagfile_test

@@ -1,0 +1,176 @@
+// browse: one level of the name space at a position (ChangePos direction 0,
+// then GetNSEntries with branches and leaves), or with --tree every level
+// below it.
+#include "tfplatform/com/unique_variant.h"
+#include "tools/tagfile/commands.h"
+#include "tools/tagfile/json_writer.h"
+#include "tools/tagfile/module_session.h"
+#include "tools/tagfile/progress_display.h"
+#include "tools/tagfile/text_table.h"
+#include "tools/tagfile/tool_error.h"
+#include "tools/tagfile/variant_values.h"
+
+namespace tagfile {
+namespace {
+
+constexpr LONG kBranchesAndLeaves = NS_ORDER_BRANCHES | NS_ORDER_LEAVES;
+constexpr LONG kBranchFlag = 0x10;
+
+struct Entry {
+  std::string fullName;
+  std::string name;      // the last element, the full name without the position's prefix
+  std::string position;  // the position that lists the entry's children (branches only)
+  bool branch = false;
+  std::vector<tf::Variant> attributes;
+  std::vector<Entry> children;
+};
+
+class Browser {
+ public:
+  Browser(INSInfo2* nameSpace, ProgressDisplay& progress) : name_space_(nameSpace), progress_(progress) {}
+
+  // Moves to `position`; throws E_NOSUCHITEM when the server object did not
+  // take it (ChangePos to a position that names no container keeps the old
+  // one and still answers S_OK).
+  void MoveTo(const std::string& position) {
+    tf::Bstr text = tf::Bstr::FromUtf8(position);
+    tf::Variant noId;
+    ThrowIfFailed(name_space_->ChangePos(text.Get(), *noId, NS_BROWSE_TO), "cannot move to " + position);
+    const std::string expected = "\\SYM:\\" + Stored(position);
+    if (CurrentPath() != expected) ThrowStatus(E_NOSUCHITEM, "no such position: " + position);
+  }
+
+  std::vector<Entry> List(const std::string& position, bool tree) {
+    if (!position.empty() || tree) MoveTo(position);
+    std::string prefix = CurrentPath();
+    if (!prefix.ends_with('\\')) prefix += '\\';
+
+    tf::Bstr filter = tf::Bstr::FromUtf8("*");
+    tf::Variant noSpec;
+    tf::ComPtr<INSEntries> listing;
+    ThrowIfFailed(name_space_->GetNSEntries(filter.Get(), kBranchesAndLeaves, *noSpec, 0, listing.Put()),
+                  "cannot list " + (position.empty() ? std::string("the root") : position));
+    LONG count = 0;
+    ThrowIfFailed(listing->get_Count(&count), "cannot count the entries");
+    std::vector<Entry> entries;
+    for (LONG i = 1; i <= count; ++i) {
+      tf::Variant item;
+      ThrowIfFailed(listing->get_Item(i, item.Put()), "cannot read entry " + std::to_string(i));
+      entries.push_back(MakeEntry(item, prefix, position));
+      progress_.Count(++listed_);
+    }
+    listing.Reset();
+    if (tree) {
+      for (Entry& entry : entries) {
+        if (entry.branch) entry.children = List(entry.position, true);
+      }
+    }
+    return entries;
+  }
+
+ private:
+  // The position as ChangePos stores it: without a first "\", "." or "/" and
+  // a following "SYM:\".
+  static std::string Stored(std::string position) {
+    if (!position.empty() && (position[0] == '\\' || position[0] == '.' || position[0] == '/')) position.erase(0, 1);
+    if (position.starts_with("SYM:\\")) position.erase(0, 5);
+    return position;
+  }
+
+  std::string CurrentPath() {
+    tf::Bstr empty = tf::Bstr::FromUtf8("");
+    tf::Variant noId;
+    tf::Bstr path;
+    ThrowIfFailed(name_space_->GetPos(empty.Get(), *noId, path.Put()), "cannot read the position");
+    return path.ToUtf8();
+  }
+
+  static Entry MakeEntry(const tf::Variant& item, const std::string& prefix, const std::string& position) {
+    std::vector<tf::Variant> fields = ArrayElements(*item);
+    if (fields.size() < 6) throw ToolError("a browse entry holds " + std::to_string(fields.size()) + " fields, not 6");
+    Entry entry;
+    entry.fullName = VariantText(*fields[0]);
+    entry.name = entry.fullName.starts_with(prefix) ? entry.fullName.substr(prefix.size()) : entry.fullName;
+    tf::Variant flags = fields[2];
+    entry.branch = SUCCEEDED(flags.ChangeType(VT_I4)) && (flags->lVal & kBranchFlag) != 0;
+    if (entry.branch) entry.position = Stored(position).empty() ? entry.name : Stored(position) + "\\" + entry.name;
+    entry.attributes = ArrayElements(*fields[5]);
+    return entry;
+  }
+
+  INSInfo2* name_space_;
+  ProgressDisplay& progress_;
+  long long listed_ = 0;
+};
+
+std::string AttributeText(const Entry& entry, std::size_t index) {
+  return index < entry.attributes.size() ? VariantText(*entry.attributes[index]) : std::string();
+}
+
+// Resources carry 4 attributes (Vext Path, DCOM Address, Time Stamp, Instance
+// Name); symbols and members 9 (address, variant type, time stamp,
+// connection, access, type name, visible, EULo, EUHi).
+void AddRows(const std::vector<Entry>& entries, int depth, TextTable& table) {
+  for (const Entry& entry : entries) {
+    std::string name(static_cast<std::size_t>(depth) * 2, ' ');
+    name += entry.name;
+    if (entry.attributes.size() == 4) {
+      table.AddRow({name, "resource", AttributeText(entry, 0), "", "", ""});
+    } else {
+      std::string varType = AttributeText(entry, 1);
+      if (!varType.empty() && entry.attributes[1].Type() == VT_I4) {
+        varType += " " + VarTypeName(static_cast<VARTYPE>(entry.attributes[1]->lVal));
+      }
+      table.AddRow({name, entry.branch ? "branch" : "leaf", AttributeText(entry, 0), AttributeText(entry, 5), varType,
+                    AttributeText(entry, 4)});
+    }
+    AddRows(entry.children, depth + 1, table);
+  }
+}
+
+void WriteJson(const std::vector<Entry>& entries, bool tree, JsonWriter& json) {
+  json.BeginArray();
+  for (const Entry& entry : entries) {
+    json.BeginObject().Key("name").String(entry.name).Key("fullName").String(entry.fullName);
+    json.Key("kind").String(entry.branch ? "branch" : "leaf").Key("attributes").BeginArray();
+    for (const tf::Variant& attribute : entry.attributes) WriteVariantJson(json, *attribute);
+    json.EndArray();
+    if (tree && entry.branch) {
+      json.Key("children");
+      WriteJson(entry.children, tree, json);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+}  // namespace
+
+int RunBrowse(const Invocation& call) {
+  const std::string& path = FileArgument(call, 1, 2);
+  const std::string position = call.args.Positionals().size() > 1 ? call.args.Positionals()[1] : std::string();
+  const bool tree = call.args.Has("--tree");
+  ModuleSession session(call.modulePath);
+  session.Open(path);
+  std::vector<Entry> entries;
+  {
+    ProgressDisplay progress("browsing");
+    Browser browser(session.NameSpace(), progress);
+    entries = browser.List(position, tree);
+  }
+  session.Close();
+
+  if (call.json) {
+    JsonWriter json;
+    json.BeginObject().Key("file").String(path).Key("position").String(position).Key("entries");
+    WriteJson(entries, tree, json);
+    call.out << json.EndObject().Text();
+  } else {
+    TextTable table({"NAME", "KIND", "ADDRESS / VEXT PATH", "TYPE", "VARTYPE", "ACCESS"});
+    AddRows(entries, 0, table);
+    table.Print(call.out);
+  }
+  return 0;
+}
+
+}  // namespace tagfile

@@ -1,0 +1,123 @@
+// info: the resources of a tag file with their kinds, the row count of every
+// table and the Lookup Table. Resources come through the server object's
+// resources collection when it lists them, else from the engine access layer
+// (see table_census.h); the counts always come from the latter.
+#include "tfplatform/com/unique_variant.h"
+#include "tools/tagfile/commands.h"
+#include "tools/tagfile/json_writer.h"
+#include "tools/tagfile/module_session.h"
+#include "tools/tagfile/table_census.h"
+#include "tools/tagfile/text_table.h"
+#include "tools/tagfile/tool_error.h"
+
+namespace tagfile {
+namespace {
+
+struct ResourceView {
+  std::string name;
+  std::string vextPath;
+};
+
+// The resources as the collection lists them, or none when it does not offer
+// listing (E_NOTIMPL) yet.
+std::optional<std::vector<ResourceView>> ResourcesThroughModule(ITFEngineer2* engineer) {
+  tf::ComPtr<IDispatch> dispatch;
+  ThrowIfFailed(engineer->get_Resources(dispatch.Put()), "cannot reach the resources collection");
+  tf::ComPtr<ITFResources2> resources;
+  if (FAILED(dispatch.As(resources))) return std::nullopt;
+  LONG count = 0;
+  const HRESULT status = resources->get_Count(&count);
+  if (status == E_NOTIMPL) return std::nullopt;
+  ThrowIfFailed(status, "cannot count the resources");
+  std::vector<ResourceView> views;
+  for (LONG i = 1; i <= count; ++i) {
+    tf::Variant index(i);
+    tf::ComPtr<ITFResource2> resource;
+    ThrowIfFailed(resources->get_Item(*index, resource.Put()), "cannot read resource " + std::to_string(i));
+    tf::Bstr name;
+    tf::Bstr vextPath;
+    ThrowIfFailed(resource->get_Name(name.Put()), "cannot read a resource's name");
+    ThrowIfFailed(resource->get_VextPath(vextPath.Put()), "cannot read a resource's Vext Path");
+    views.push_back({name.ToUtf8(), vextPath.ToUtf8()});
+  }
+  return views;
+}
+
+std::string RowsText(const std::optional<long>& rows) { return rows ? std::to_string(*rows) : "missing"; }
+
+}  // namespace
+
+int RunInfo(const Invocation& call) {
+  const std::string& path = FileArgument(call);
+  ModuleSession session(call.modulePath);
+  // Read before the server object opens the file: its Open would create a
+  // missing Lookup Table. The census's workspace is closed again before the
+  // session's server object goes (its last release shuts the engine down).
+  TagFileCensus census;
+  try {
+    census = TakeCensus(path);
+  } catch (const ToolError&) {
+    // A file the server object cannot open either is reported with its status.
+    session.Open(path);
+    throw;
+  }
+  session.Open(path);
+  std::optional<std::vector<ResourceView>> listed = ResourcesThroughModule(session.Engineer());
+  session.Close();
+  const bool fromModule = listed.has_value();
+  if (!fromModule) {
+    listed.emplace();
+    for (const ResourceCensus& resource : census.resources) listed->push_back({resource.name, resource.vextPath});
+  }
+  const char* source = fromModule ? "server object (ITFResources2)" : "engine access layer (read-only)";
+
+  if (call.json) {
+    JsonWriter json;
+    json.BeginObject().Key("file").String(path).Key("resourcesFrom").String(source).Key("resources").BeginArray();
+    for (const ResourceView& resource : *listed) {
+      json.BeginObject().Key("name").String(resource.name).Key("vextPath").String(resource.vextPath);
+      json.Key("kind").String(ResourceKind(resource.vextPath == "<Symbolic>")).Key("tables").BeginObject();
+      for (const ResourceCensus& counted : census.resources) {
+        if (counted.name != resource.name) continue;
+        for (const TableCount& table : counted.tables) {
+          json.Key(table.table);
+          table.rows ? json.Number(std::int64_t{*table.rows}) : json.Null();
+        }
+      }
+      json.EndObject().EndObject();
+    }
+    json.EndArray().Key("tables").BeginObject().Key("Resource").Number(std::int64_t{census.resourceRows});
+    json.Key("Lookup Table");
+    census.lookupTableExists ? json.Number(std::int64_t{census.lookupRows}) : json.Null();
+    json.EndObject().Key("lookupTable").BeginObject().Key("exists").Bool(census.lookupTableExists);
+    json.Key("rows").Number(std::int64_t{census.lookupRows}).EndObject();
+    call.out << json.EndObject().Text();
+    return 0;
+  }
+
+  call.out << "File: " << path << "\nResources: " << listed->size() << " (listed by the " << source << ")\n";
+  if (!listed->empty()) {
+    TextTable resources({"RESOURCE", "KIND", "VEXT PATH"});
+    for (const ResourceView& resource : *listed) {
+      resources.AddRow({resource.name, ResourceKind(resource.vextPath == "<Symbolic>"), resource.vextPath});
+    }
+    call.out << '\n';
+    resources.Print(call.out);
+  }
+  TextTable tables({"TABLE", "ROWS"});
+  tables.AddRow({"Resource", std::to_string(census.resourceRows)});
+  for (const ResourceCensus& resource : census.resources) {
+    for (const TableCount& table : resource.tables) tables.AddRow({table.table, RowsText(table.rows)});
+  }
+  tables.AddRow({"Lookup Table", census.lookupTableExists ? std::to_string(census.lookupRows) : "missing"});
+  call.out << '\n';
+  tables.Print(call.out);
+  call.out << "\nLookup Table: "
+           << (census.lookupTableExists
+                   ? "yes, " + std::to_string(census.lookupRows) + " rows"
+                   : std::string("none before this run (the server object's Open creates a missing one)"))
+           << '\n';
+  return 0;
+}
+
+}  // namespace tagfile

@@ -1,0 +1,81 @@
+#include "tools/tagfile/table_census.h"
+
+#include <memory>
+#include <new>
+
+#include "tfplatform/dao/dao_error.h"
+#include "tfplatform/dao/database.h"
+#include "tfplatform/dao/engine.h"
+#include "tfplatform/dao/recordset.h"
+#include "tools/tagfile/tool_error.h"
+
+namespace tagfile {
+namespace {
+
+constexpr const char* kKinds[] = {"Tag List", "Structure", "Bounds", "Block", "Connection"};
+constexpr std::string_view kSymbolic = "<Symbolic>";
+
+// A table name in brackets; the bracketed form has no escape, so a name
+// holding "]" (which no resource name made by the system holds) is refused
+// rather than placed into the statement.
+std::optional<std::string> Bracketed(const std::string& table) {
+  if (table.find(']') != std::string::npos || table.find('[') != std::string::npos) return std::nullopt;
+  return "[" + table + "]";
+}
+
+std::optional<long> CountRows(tf::dao::Database& database, const std::string& table) {
+  std::optional<std::string> source = Bracketed(table);
+  if (!source) return std::nullopt;
+  try {
+    std::unique_ptr<tf::dao::Recordset> rows = database.OpenRecordset(*source, tf::dao::dbOpenDynaset);
+    const long count = rows->RecordCount();
+    rows->Close();
+    return count;
+  } catch (const tf::dao::DaoError&) {
+    return std::nullopt;
+  }
+}
+
+std::string Text(tf::dao::Recordset& rows, int column) {
+  return rows.IsNull(column) ? std::string() : std::string(rows.GetText(column));
+}
+
+}  // namespace
+
+TagFileCensus TakeCensus(const std::string& path) {
+  TagFileCensus census;
+  try {
+    std::unique_ptr<tf::dao::Workspace> workspace = tf::dao::Engine::Instance().OpenWorkspace();
+    std::unique_ptr<tf::dao::Database> database = workspace->OpenDatabase(path, false, true);
+    {
+      std::unique_ptr<tf::dao::Recordset> rows =
+          database->OpenRecordset("SELECT [Resource ID], [Vext Path] FROM [Resource]", tf::dao::dbOpenDynaset);
+      if (!(rows->IsBOF() && rows->IsEOF())) rows->MoveFirst();
+      for (; !rows->IsEOF(); rows->MoveNext()) {
+        ResourceCensus resource;
+        resource.name = Text(*rows, 0);
+        resource.vextPath = Text(*rows, 1);
+        resource.symbolic = resource.vextPath == kSymbolic;
+        census.resources.push_back(std::move(resource));
+      }
+      census.resourceRows = static_cast<long>(census.resources.size());
+      rows->Close();
+    }
+    for (ResourceCensus& resource : census.resources) {
+      for (const char* kind : kKinds) {
+        const std::string table = std::string(kind) + " " + resource.name;
+        resource.tables.push_back({table, CountRows(*database, table)});
+      }
+    }
+    const std::optional<long> lookupRows = CountRows(*database, "Lookup Table");
+    census.lookupTableExists = lookupRows.has_value();
+    census.lookupRows = lookupRows.value_or(0);
+    database->Close();
+    workspace->Close();
+  } catch (const tf::dao::DaoError& error) {
+    ThrowStatus(error.Status(), "cannot open " + path);
+  }
+  return census;
+}
+
+}  // namespace tagfile

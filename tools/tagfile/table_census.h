@@ -1,0 +1,42 @@
+// What a tag file holds, read through the platform's engine access layer in a
+// read-only workspace of its own: the resources with their Vext Paths, the
+// row count of every table and whether a Lookup Table exists. The server
+// object's interfaces offer none of the counts, and opening a file through
+// the server object creates a missing Lookup Table, so this is read first.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tfplatform/com/types.h"
+
+namespace tagfile {
+
+struct TableCount {
+  std::string table;
+  std::optional<long> rows;  // none when the table is missing or cannot be read
+};
+
+struct ResourceCensus {
+  std::string name;
+  std::string vextPath;
+  bool symbolic = false;           // Vext Path exactly "<Symbolic>"
+  std::vector<TableCount> tables;  // Tag List, Structure, Bounds, Block, Connection
+};
+
+struct TagFileCensus {
+  long resourceRows = 0;
+  std::vector<ResourceCensus> resources;
+  bool lookupTableExists = false;
+  long lookupRows = 0;
+};
+
+// Throws a ToolError "cannot open PATH: <status>" when the engine cannot
+// open the file or it has no Resource table.
+TagFileCensus TakeCensus(const std::string& path);
+
+// The kind word of a resource for people and scripts.
+inline const char* ResourceKind(bool symbolic) { return symbolic ? "symbolic" : "controller"; }
+
+}  // namespace tagfile

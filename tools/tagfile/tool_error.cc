@@ -1,0 +1,17 @@
+#include "tools/tagfile/tool_error.h"
+
+#include "tools/tagfile/status_names.h"
+
+namespace tagfile {
+
+void ThrowStatus(HRESULT status, std::string_view what) {
+  throw ToolError(std::string(what) + ": " + DescribeStatus(status));
+}
+
+void ThrowIfFailed(HRESULT status, std::string_view what) {
+  if (FAILED(status)) ThrowStatus(status, what);
+}
+
+void ThrowUsage(const std::string& message) { throw ToolError(message, kExitUsage); }
+
+}  // namespace tagfile

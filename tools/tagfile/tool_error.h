@@ -1,0 +1,33 @@
+// The one error type of the command: a one-line message and the exit status.
+// Interface operations report status codes; the command turns a failed one
+// into a ToolError at the call site, naming what it tried to do.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "tfplatform/com/types.h"
+
+namespace tagfile {
+
+// Exit statuses: 1 an operation failed, 2 the command line is wrong.
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+class ToolError : public std::runtime_error {
+ public:
+  explicit ToolError(const std::string& message, int exitStatus = kExitFailure)
+      : std::runtime_error(message), exit_status_(exitStatus) {}
+  int ExitStatus() const { return exit_status_; }
+
+ private:
+  int exit_status_;
+};
+
+// Throws "<what>: <status name> (0x...)" when `status` is a failure.
+void ThrowIfFailed(HRESULT status, std::string_view what);
+[[noreturn]] void ThrowStatus(HRESULT status, std::string_view what);
+[[noreturn]] void ThrowUsage(const std::string& message);
+
+}  // namespace tagfile

@@ -1,0 +1,246 @@
+#include "tools/tagfile/variant_values.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "tfplatform/com/date.h"
+#include "tfplatform/com/text.h"
+#include "tools/tagfile/status_names.h"
+#include "tools/tagfile/tool_error.h"
+
+namespace tagfile {
+namespace {
+
+SAFEARRAY* ArrayOf(const VARIANT& value) {
+  if ((value.vt & VT_ARRAY) == 0) return nullptr;
+  if ((value.vt & VT_BYREF) != 0) return value.pparray != nullptr ? *value.pparray : nullptr;
+  return value.parray;
+}
+
+std::string DateText(DATE date, bool iso) {
+  SYSTEMTIME time{};
+  if (!VariantTimeToSystemTime(date, &time)) return std::to_string(date);
+  char text[32];
+  std::snprintf(text, sizeof text, iso ? "%04u-%02u-%02uT%02u:%02u:%02u" : "%04u-%02u-%02u %02u:%02u:%02u",
+                unsigned{time.wYear}, unsigned{time.wMonth}, unsigned{time.wDay}, unsigned{time.wHour},
+                unsigned{time.wMinute}, unsigned{time.wSecond});
+  return text;
+}
+
+std::string DoubleText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// The variant with one level of reference removed.
+const VARIANT& Deref(const VARIANT& value) {
+  if (value.vt == (VT_BYREF | VT_VARIANT) && value.pvarVal != nullptr) return *value.pvarVal;
+  return value;
+}
+
+}  // namespace
+
+tf::Variant StringArrayVariant(const std::vector<std::string>& texts) {
+  tf::SafeArray array = tf::SafeArray::CreateVector(VT_BSTR, 0, static_cast<ULONG>(texts.size()));
+  if (!array) throw std::bad_alloc();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    tf::Bstr text = tf::Bstr::FromUtf8(texts[i]);
+    LONG index = static_cast<LONG>(i);
+    // SafeArrayPutElement copies the text.
+    ThrowIfFailed(SafeArrayPutElement(array.Get(), &index, text.Get()), "cannot build the array of names");
+  }
+  return tf::Variant(std::move(array));
+}
+
+std::vector<tf::Variant> ArrayElements(const VARIANT& given) {
+  const VARIANT& value = Deref(given);
+  std::vector<tf::Variant> elements;
+  if (value.vt == VT_EMPTY) return elements;
+  SAFEARRAY* array = ArrayOf(value);
+  if (array == nullptr || SafeArrayGetDim(array) != 1) {
+    throw ToolError("the server object handed back " + VarTypeName(value.vt) + " where an array was expected");
+  }
+  LONG lower = 0;
+  LONG upper = -1;
+  SafeArrayGetLBound(array, 1, &lower);
+  SafeArrayGetUBound(array, 1, &upper);
+  const VARTYPE elementType = static_cast<VARTYPE>(value.vt & VT_TYPEMASK);
+  for (LONG i = lower; i <= upper; ++i) {
+    tf::Variant element;
+    VARIANT* slot = element.Get();
+    if (elementType == VT_VARIANT) {
+      ThrowIfFailed(SafeArrayGetElement(array, &i, slot), "cannot read an array element");
+    } else {
+      slot->vt = elementType;
+      // The union's first bytes receive the element; SafeArrayGetElement
+      // copies texts and adds references, so the variant owns what it holds.
+      ThrowIfFailed(SafeArrayGetElement(array, &i, &slot->llVal), "cannot read an array element");
+    }
+    elements.push_back(std::move(element));
+  }
+  return elements;
+}
+
+std::vector<std::string> ArrayTexts(const VARIANT& value) {
+  std::vector<std::string> texts;
+  for (const tf::Variant& element : ArrayElements(value)) texts.push_back(VariantText(*element));
+  return texts;
+}
+
+std::vector<LONG> ArrayLongs(const VARIANT& value) {
+  std::vector<LONG> numbers;
+  for (tf::Variant& element : ArrayElements(value)) {
+    ThrowIfFailed(element.ChangeType(VT_I4), "the server object handed back a value that is no number");
+    numbers.push_back(element->lVal);
+  }
+  return numbers;
+}
+
+std::string VarTypeName(VARTYPE type) {
+  std::string prefix;
+  if ((type & VT_BYREF) != 0) prefix += "VT_BYREF|";
+  if ((type & VT_ARRAY) != 0) prefix += "VT_ARRAY|";
+  switch (type & VT_TYPEMASK) {
+#define TAGFILE_VT(name) \
+  case name:             \
+    return prefix + #name;
+    TAGFILE_VT(VT_EMPTY)
+    TAGFILE_VT(VT_NULL)
+    TAGFILE_VT(VT_I2)
+    TAGFILE_VT(VT_I4)
+    TAGFILE_VT(VT_R4)
+    TAGFILE_VT(VT_R8)
+    TAGFILE_VT(VT_CY)
+    TAGFILE_VT(VT_DATE)
+    TAGFILE_VT(VT_BSTR)
+    TAGFILE_VT(VT_DISPATCH)
+    TAGFILE_VT(VT_ERROR)
+    TAGFILE_VT(VT_BOOL)
+    TAGFILE_VT(VT_VARIANT)
+    TAGFILE_VT(VT_UNKNOWN)
+    TAGFILE_VT(VT_DECIMAL)
+    TAGFILE_VT(VT_I1)
+    TAGFILE_VT(VT_UI1)
+    TAGFILE_VT(VT_UI2)
+    TAGFILE_VT(VT_UI4)
+    TAGFILE_VT(VT_I8)
+    TAGFILE_VT(VT_UI8)
+    TAGFILE_VT(VT_INT)
+    TAGFILE_VT(VT_UINT)
+    TAGFILE_VT(VT_VOID)
+    TAGFILE_VT(VT_HRESULT)
+#undef TAGFILE_VT
+    default:
+      return prefix + "VT_" + std::to_string(type & VT_TYPEMASK);
+  }
+}
+
+std::string VariantText(const VARIANT& given) {
+  const VARIANT& value = Deref(given);
+  switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+      return {};
+    case VT_BSTR:
+      return tf::BstrToUtf8(value.bstrVal);
+    case VT_I2:
+      return std::to_string(value.iVal);
+    case VT_I4:
+    case VT_INT:
+      return std::to_string(value.lVal);
+    case VT_ERROR:
+      return DescribeStatus(value.scode);
+    case VT_I1:
+      return std::to_string(static_cast<int>(value.cVal));
+    case VT_UI1:
+      return std::to_string(static_cast<unsigned>(value.bVal));
+    case VT_UI2:
+      return std::to_string(value.uiVal);
+    case VT_UI4:
+    case VT_UINT:
+      return std::to_string(value.ulVal);
+    case VT_I8:
+      return std::to_string(value.llVal);
+    case VT_UI8:
+      return std::to_string(value.ullVal);
+    case VT_R4:
+      return DoubleText(value.fltVal);
+    case VT_R8:
+      return DoubleText(value.dblVal);
+    case VT_DATE:
+      return DateText(value.date, false);
+    case VT_BOOL:
+      return value.boolVal != 0 ? "true" : "false";
+    default:
+      break;
+  }
+  if ((value.vt & VT_ARRAY) != 0) {
+    std::string text = "[";
+    for (const tf::Variant& element : ArrayElements(value)) {
+      if (text.size() > 1) text += ", ";
+      text += VariantText(*element);
+    }
+    return text + "]";
+  }
+  return "<" + VarTypeName(value.vt) + ">";
+}
+
+void WriteVariantJson(JsonWriter& json, const VARIANT& given) {
+  const VARIANT& value = Deref(given);
+  if ((value.vt & VT_ARRAY) != 0) {
+    json.BeginArray();
+    for (const tf::Variant& element : ArrayElements(value)) WriteVariantJson(json, *element);
+    json.EndArray();
+    return;
+  }
+  switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+      json.Null();
+      return;
+    case VT_BSTR:
+      json.String(tf::BstrToUtf8(value.bstrVal));
+      return;
+    case VT_I2:
+      json.Number(std::int64_t{value.iVal});
+      return;
+    case VT_I4:
+    case VT_INT:
+    case VT_ERROR:
+      json.Number(std::int64_t{value.lVal});
+      return;
+    case VT_I1:
+      json.Number(std::int64_t{value.cVal});
+      return;
+    case VT_UI1:
+      json.Number(std::int64_t{value.bVal});
+      return;
+    case VT_UI2:
+      json.Number(std::int64_t{value.uiVal});
+      return;
+    case VT_UI4:
+    case VT_UINT:
+      json.Number(std::int64_t{value.ulVal});
+      return;
+    case VT_I8:
+      json.Number(std::int64_t{value.llVal});
+      return;
+    case VT_R4:
+      json.Number(double{value.fltVal});
+      return;
+    case VT_R8:
+      json.Number(value.dblVal);
+      return;
+    case VT_DATE:
+      json.String(DateText(value.date, true));
+      return;
+    case VT_BOOL:
+      json.Bool(value.boolVal != 0);
+      return;
+    default:
+      json.String(VariantText(value));
+  }
+}
+
+}  // namespace tagfile
