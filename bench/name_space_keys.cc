@@ -7,13 +7,14 @@ namespace bench {
 
 void AppendUpper(std::string& out, std::string_view text) {
   const std::size_t start = out.size();
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
+  out.append(text);
+  for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c) {
+    if (static_cast<unsigned char>(*c) >= 0x80) {
       out.resize(start);
       out += tf::ToUpperUtf8(text);
       return;
     }
-    out += c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - ('a' - 'A'));
   }
 }
 
