@@ -61,7 +61,7 @@ TEST_F(TagfileTest, GenerateIntoAFileThatHoldsTheResourcesFails) {
   EXPECT_THAT(again.err, HasSubstr("tagfile: cannot generate into " + path));
 }
 
-TEST_F(TagfileTest, DISABLED_LookupTableFillsTheLookupTableOfAGeneratedFile) {
+TEST_F(TagfileTest, LookupTableFillsTheLookupTableOfAGeneratedFile) {
   const std::string path = folder_.File("lookup.ssd");
   ASSERT_EQ(RunTagfile(TinyArgs(path)).exitStatus, 0);
   const dataset::DataSetCounts expected = dataset::ExpectedCounts(TinySpec());

@@ -172,7 +172,7 @@ TEST_F(TagfileTest, DISABLED_BrowseAtAnUnknownPositionFails) {
   EXPECT_EQ(result.err, "tagfile: no such position: PLC9: E_NOSUCHITEM (0xC0048101)\n");
 }
 
-TEST_F(TagfileTest, DISABLED_AttrsShowTypeAccessAndRange) {
+TEST_F(TagfileTest, AttrsShowTypeAccessAndRange) {
   const std::string path = BuildSmallTagFile();
   CommandResult motor = RunTagfile({"attrs", path, "PLC1\\Motor"});
   ASSERT_EQ(motor.exitStatus, 0) << motor.err;
@@ -186,7 +186,7 @@ TEST_F(TagfileTest, DISABLED_AttrsShowTypeAccessAndRange) {
   EXPECT_THAT(brien.out, AllOf(HasSubstr("\"typeName\": \"VT_I2\""), HasSubstr("\"access\": \"read\"")));
 }
 
-TEST_F(TagfileTest, DISABLED_AttrsOfAnUnknownNameFail) {
+TEST_F(TagfileTest, AttrsOfAnUnknownNameFail) {
   const std::string path = BuildSmallTagFile();
   CommandResult result = RunTagfile({"attrs", path, "PLC1\\Pump"});
   EXPECT_EQ(result.exitStatus, 1);
