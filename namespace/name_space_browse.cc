@@ -1,12 +1,68 @@
 // GetNSEntries, ChangePos and GetPos of INSInfo2.
-#include "core/tag_file_server.h"
+#include <new>
+#include <string>
 
-STDMETHODIMP CTagFileServer2::GetNSEntries(BSTR, LONG, VARIANT, LONG, INSEntries** pBrowseObject) {
-  if (pBrowseObject != nullptr) *pBrowseObject = nullptr;
-  return E_NOTIMPL;
+#include "core/tag_file_server.h"
+#include "namespace/browse_fill.h"
+#include "namespace/name_space_position.h"
+#include "namespace/ns_entries.h"
+#include "tfplatform/com/text.h"
+#include "tfplatform/com/unique_bstr.h"
+#include "tfplatform/dao/operation_scope.h"
+
+STDMETHODIMP CTagFileServer2::GetNSEntries(BSTR Filter, LONG Ordering, VARIANT, LONG, INSEntries** pBrowseObject) {
+  Trace("> Enter TFServer::INSInfo2::GetNSEntries Filter='%ws' Ordering=%i\n", Filter, static_cast<int>(Ordering));
+  // A missing out location is refused like a missing Filter: there is
+  // nowhere to hand the listing.
+  if (Filter == nullptr || pBrowseObject == nullptr) {
+    Trace("< Leave TFServer::INSInfo2::GetNSEntries return E_POINTER\n");
+    return E_POINTER;
+  }
+  if ((Ordering & ~static_cast<LONG>(NS_ORDER_KNOWN_BITS)) != 0) {
+    Trace("< Leave TFServer::INSInfo2::GetNSEntries return E_NOTIMPL\n");
+    return E_NOTIMPL;
+  }
+  HRESULT status = S_OK;
+  try {
+    ns_filter_ = tf::BstrToUtf8(Filter);
+    tf::ComPtr<CNSEntries2> entries;
+    status = CNSEntries2::Create(this, ns_position_, ns_filter_, std::string(kBrowseCallerNsInfo), entries);
+    if (SUCCEEDED(status)) {
+      tf::dao::OperationScope scope(Database());
+      status = entries->SQL_FillArray(Ordering);
+    }
+    // A failed fill hands out nothing; the out location is left as it was.
+    if (SUCCEEDED(status)) status = entries->QueryInterface(IID_INSEntries, reinterpret_cast<void**>(pBrowseObject));
+  } catch (...) {
+    status = E_OUTOFMEMORY;
+  }
+  Trace("< Leave TFServer::INSInfo2::GetNSEntries return %08x\n", static_cast<unsigned>(status));
+  return status;
 }
-HRESULT CTagFileServer2::NsChangePos(BSTR, VARIANT, LONG) noexcept { return E_NOTIMPL; }
-HRESULT CTagFileServer2::NsGetPos(BSTR, VARIANT, BSTR* FullPath) noexcept {
-  if (FullPath != nullptr) *FullPath = nullptr;
-  return E_NOTIMPL;
+
+HRESULT CTagFileServer2::NsChangePos(BSTR ElementName, VARIANT, LONG Direction) noexcept {
+  try {
+    const std::string elementName = tf::BstrToUtf8(ElementName);
+    tf::dao::Database* database = Database();
+    tf::dao::OperationScope scope(database);
+    return ChangeNsPosition(ns_position_, elementName, Direction, [database](std::string_view position) {
+      return PositionNamesContainer(database, position);
+    });
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CTagFileServer2::NsGetPos(BSTR ElementName, VARIANT, BSTR* FullPath) noexcept {
+  // The position cannot be handed out without a place for it.
+  if (FullPath == nullptr) return E_POINTER;
+  *FullPath = nullptr;
+  try {
+    tf::Bstr path = tf::Bstr::FromUtf8(NsFullPath(ns_position_, tf::BstrToUtf8(ElementName)));
+    if (path.IsNull()) return E_OUTOFMEMORY;
+    *FullPath = path.Detach();
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
 }

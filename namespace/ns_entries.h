@@ -1,0 +1,72 @@
+// CNSEntries2: the browse object, a read-only automation collection of the
+// browse entries of one listing. It is filled once, right after creation,
+// and never changes; it lives while references to it are held and is
+// counted in the module's object count.
+//
+// It answers IUnknown, IDispatch and INSEntries. No type information is
+// offered; late-bound callers reach "Count" (1), "Item" (DISPID_VALUE) and
+// "_NewEnum" (DISPID_NEWENUM) by name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hosting/module_count.h"
+#include "tfplatform/com/com_ptr.h"
+#include "tfplatform/com/unique_variant.h"
+#include "tfplatform/host/ns_browse.h"
+
+class CTagFileServer2;
+
+class CNSEntries2 final : public INSEntries {
+ public:
+  // The dispatch identifier of "Count".
+  static constexpr DISPID kDispidCount = 1;
+
+  // A new, empty browse object holding copies of the position, the filter
+  // and the caller text ("INSInfo2" or "IUpdate"). `server` is not
+  // referenced: it must outlive the fill. E_OUTOFMEMORY.
+  static HRESULT Create(CTagFileServer2* server, std::string position, std::string filter, std::string caller,
+                        tf::ComPtr<CNSEntries2>& out) noexcept;
+
+  // Drops earlier entries and fills the object from the server's open tag
+  // file (see FillBrowseEntries); the count stays 0 on failure.
+  HRESULT SQL_FillArray(LONG ordering) noexcept;
+
+  // --- IUnknown
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
+
+  // --- IDispatch
+  STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override;
+  STDMETHODIMP GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+  STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
+  STDMETHODIMP Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+
+  // --- INSEntries
+  STDMETHODIMP get_Count(LONG* pVal) override;
+  // A copy of entry lIndex (from 1); E_INVALIDARG unless 1 <= lIndex <= count.
+  STDMETHODIMP get_Item(LONG lIndex, VARIANT* pVal) override;
+  // An IEnumVARIANT that owns its own copy of all entries.
+  STDMETHODIMP _NewEnum(IUnknown** ppEnum) override;
+  // A listing is read-only: E_NOTIMPL.
+  STDMETHODIMP Add(VARIANT varEntry) override;
+  STDMETHODIMP Remove(LONG lIndex) override;
+  STDMETHODIMP Sort(LONG lOrdering) override;
+
+ private:
+  CNSEntries2(CTagFileServer2* server, std::string position, std::string filter, std::string caller) noexcept
+      : server_(server), position_(std::move(position)), filter_(std::move(filter)), caller_(std::move(caller)) {}
+  ~CNSEntries2() = default;
+
+  ModuleObjectToken module_object_;
+  ULONG references_ = 0;
+  CTagFileServer2* server_;  // no reference; used only by the fill
+  std::vector<tf::Variant> entries_;
+  LONG count_ = 0;
+  std::string position_;
+  std::string filter_;
+  std::string caller_;
+};

@@ -1,0 +1,107 @@
+#include "tests/namespace/browse_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "store/bounds_record_set.h"
+#include "store/resource_record_set.h"
+#include "store/sql_text.h"
+#include "store/table_names.h"
+#include "tfplatform/com/unique_safearray.h"
+#include "tfplatform/dao/operation_scope.h"
+
+namespace browse_rows {
+
+using store::BracketedTableName;
+using store::ResourceTable;
+
+void SetResourceDetails(tf::dao::Database& database, std::string_view resource, std::string_view dcomAddress,
+                        std::string_view instanceName, DATE timeStamp) {
+  tf::dao::OperationScope scope(&database);
+  CResourceRecordSet rows(&database);
+  rows.Open("Select * FROM Resource WHERE [Resource ID] = '" + QuoteSqlText(resource) + "'");
+  rows.Edit();
+  rows.m_DCOMAddress = dcomAddress;
+  rows.m_InstanceName = instanceName;
+  rows.m_TimeStamp = timeStamp;
+  rows.Update();
+  rows.Close();
+}
+
+void AddSymbol(tf::dao::Database& database, std::string_view resource, const store::TagListRow& row) {
+  tf::dao::OperationScope scope(&database);
+  CTagListRecordSet rows(&database);
+  rows.Open(BracketedTableName(ResourceTable::kTagList, resource));
+  rows.AddNew();
+  static_cast<store::TagListRow&>(rows) = row;
+  rows.Update();
+  rows.Close();
+}
+
+void AddMember(tf::dao::Database& database, std::string_view resource, const store::StructureRow& row) {
+  tf::dao::OperationScope scope(&database);
+  CStructureRecordSet rows(&database);
+  rows.Open(BracketedTableName(ResourceTable::kStructure, resource));
+  rows.AddNew();
+  static_cast<store::StructureRow&>(rows) = row;
+  rows.Update();
+  rows.Close();
+}
+
+void AddBounds(tf::dao::Database& database, std::string_view resource, LONG id, BYTE dimension, SHORT low, SHORT high) {
+  tf::dao::OperationScope scope(&database);
+  CBoundsRecordSet rows(&database);
+  rows.Open(BracketedTableName(ResourceTable::kBounds, resource));
+  rows.AddNew();
+  rows.m_ID = id;
+  rows.m_Dimension = dimension;
+  rows.m_LowBound = low;
+  rows.m_HighBound = high;
+  rows.Update();
+  rows.Close();
+}
+
+namespace {
+
+std::vector<tf::Variant> VariantsFromOne(const VARIANT& value) {
+  std::vector<tf::Variant> values;
+  EXPECT_EQ(value.vt, VT_ARRAY | VT_VARIANT);
+  if (value.vt != (VT_ARRAY | VT_VARIANT) || value.parray == nullptr) return values;
+  EXPECT_EQ(SafeArrayGetDim(value.parray), 1u);
+  LONG lower = 0;
+  LONG upper = -1;
+  SafeArrayGetLBound(value.parray, 1, &lower);
+  SafeArrayGetUBound(value.parray, 1, &upper);
+  EXPECT_EQ(lower, 1);
+  for (LONG i = lower; i <= upper; ++i) {
+    tf::Variant element;
+    EXPECT_EQ(SafeArrayGetElement(value.parray, &i, element.Put()), S_OK);
+    values.push_back(std::move(element));
+  }
+  return values;
+}
+
+}  // namespace
+
+std::wstring TextOf(const tf::Variant& value) {
+  EXPECT_EQ(value.Type(), VT_BSTR);
+  if (value.Type() != VT_BSTR || value->bstrVal == nullptr) return L"<not a text>";
+  return std::wstring(value->bstrVal, SysStringLen(value->bstrVal));
+}
+
+Entry ReadEntry(const VARIANT& entry) {
+  Entry result;
+  std::vector<tf::Variant> slots = VariantsFromOne(entry);
+  EXPECT_EQ(slots.size(), 6u);
+  if (slots.size() != 6) return result;
+  result.name = TextOf(slots[0]);
+  EXPECT_EQ(slots[1].Type(), VT_I4);
+  EXPECT_EQ(slots[2].Type(), VT_I4);
+  result.kind = slots[1]->lVal;
+  result.flags = slots[2]->lVal;
+  result.slot4 = slots[3].Type();
+  result.slot5 = slots[4].Type();
+  result.attributes = VariantsFromOne(*slots[5]);
+  return result;
+}
+
+}  // namespace browse_rows
