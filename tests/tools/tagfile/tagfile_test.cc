@@ -136,7 +136,7 @@ TEST_F(TagfileTest, AModuleThatCannotBeLoadedIsNamed) {
   EXPECT_THAT(result.err, HasSubstr("tagfile: cannot load the module " + folder_.File("nothing.so") + ": "));
 }
 
-TEST_F(TagfileTest, DISABLED_BrowseListsOneLevelAtAPosition) {
+TEST_F(TagfileTest, BrowseListsOneLevelAtAPosition) {
   const std::string path = BuildSmallTagFile();
   CommandResult root = RunTagfile({"browse", path});
   ASSERT_EQ(root.exitStatus, 0) << root.err;
@@ -153,7 +153,7 @@ TEST_F(TagfileTest, DISABLED_BrowseListsOneLevelAtAPosition) {
   EXPECT_THAT(json.out, HasSubstr("\"fullName\": \"\\\\SYM:\\\\PLC1\\\\Motor\""));
 }
 
-TEST_F(TagfileTest, DISABLED_BrowseTreeWalksEveryLevelIndented) {
+TEST_F(TagfileTest, BrowseTreeWalksEveryLevelIndented) {
   const std::string path = BuildSmallTagFile();
   CommandResult tree = RunTagfile({"browse", path, "--tree"});
   ASSERT_EQ(tree.exitStatus, 0) << tree.err;
@@ -165,7 +165,7 @@ TEST_F(TagfileTest, DISABLED_BrowseTreeWalksEveryLevelIndented) {
   EXPECT_THAT(json.out, HasSubstr("\"children\""));
 }
 
-TEST_F(TagfileTest, DISABLED_BrowseAtAnUnknownPositionFails) {
+TEST_F(TagfileTest, BrowseAtAnUnknownPositionFails) {
   const std::string path = BuildSmallTagFile();
   CommandResult result = RunTagfile({"browse", path, "PLC9"});
   EXPECT_EQ(result.exitStatus, 1);
