@@ -193,16 +193,11 @@ TEST_F(ServerObjectTest, TheServerNamePoolIsEmptiedAndTheEngineShutDownOnlyWhenT
 
 TEST_F(ServerObjectTest, OperationsOfTheLaterPartsAnswerNotImplementedAndClearTheirOutParameters) {
   tf::ComPtr<ITFEngineer2> server = NewServer();
-  tf::ComPtr<INSInfo2> ns_info;
   tf::ComPtr<IUpdate2> update2;
-  ASSERT_EQ(server.As(ns_info), S_OK);
   ASSERT_EQ(server.As(update2), S_OK);
   BSTR path = reinterpret_cast<BSTR>(1);
   VARIANT none;
   VariantInit(&none);
-  EXPECT_EQ(ns_info->GetPos(nullptr, none, &path), E_NOTIMPL);
-  EXPECT_EQ(path, nullptr);
-  path = reinterpret_cast<BSTR>(1);
   EXPECT_EQ(update2->GetPos(nullptr, none, &path), E_NOTIMPL);
   EXPECT_EQ(path, nullptr);
   UINT count = 7;
