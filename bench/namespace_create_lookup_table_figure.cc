@@ -56,7 +56,8 @@ double Server(IUpdate2* update, const fs::path& path, std::int64_t expected) {
 }
 
 // The floor's table is the leanest SQLite table that does the same: the
-// layer's columns and declared types ("Index" the rowid) and the index on
+// layer's columns, declared types and collation ("Index" the rowid, texts
+// compared without regard to case as every tag-file text is) and the index on
 // ElementName that the store declares for the Lookup Table, without the
 // layer's per-table row-count triggers and schema bookkeeping, which are the
 // layer's cost. The texts are bound without copies.
@@ -65,8 +66,8 @@ double Floor(RawDatabase& raw, const LookupRows& rows) {
   raw.Exec("BEGIN IMMEDIATE");
   raw.Exec("DROP TABLE IF EXISTS \"Lookup Table\"");
   raw.Exec(
-      "CREATE TABLE \"Lookup Table\" (\"Index\" INTEGER PRIMARY KEY, \"ElementName\" TEXT, "
-      "\"AbsoluteAddress\" TEXT, \"Server\" TEXT)");
+      "CREATE TABLE \"Lookup Table\" (\"Index\" INTEGER PRIMARY KEY, \"ElementName\" TEXT COLLATE NOCASE, "
+      "\"AbsoluteAddress\" TEXT COLLATE NOCASE, \"Server\" TEXT COLLATE NOCASE)");
   raw.Exec("CREATE INDEX \"Lookup Table ElementName\" ON \"Lookup Table\" (\"ElementName\")");
   {
     RawStatement insert(raw.get(),

@@ -164,6 +164,14 @@ void Connection::Configure(OpenMode mode, bool exclusive) {
   // finds and a long UPDATE does not re-read its pages. It grows only as
   // pages are read.
   Exec("PRAGMA cache_size=-65536");
+  // Statement journals in memory. Every write fires the layer's count
+  // triggers inside the operation's transaction, so SQLite keeps a statement
+  // journal of the pages each statement touches; in a temporary file that
+  // costs several page writes a row (the Lookup Table generator spent most of
+  // its time there). The journal lives only while its statement runs: a
+  // statement that rewrites a whole table holds that table's pages in memory
+  // until it ends.
+  Exec("PRAGMA temp_store=MEMORY");
   // REPLACE must fire delete triggers, or row counts would drift.
   Exec("PRAGMA recursive_triggers=ON");
   if (exclusive) Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_schema; COMMIT" : "BEGIN EXCLUSIVE; COMMIT");

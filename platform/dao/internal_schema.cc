@@ -110,13 +110,16 @@ void AddRowCounting(Connection& connection, std::string_view table) {
     if (st.Step()) id = st.ColumnInteger(0);
   }
   // Triggers run for every row, so they find the count by its integer key:
-  // the cheapest lookup SQLite has.
+  // the cheapest lookup SQLite has. OR FAIL because n + 1 can never break
+  // the NOT NULL of n: with the default ABORT, every write to a counted table
+  // would need a statement journal (a copy of each page it touches) in case
+  // the trigger aborted, which cost as much as the write itself.
   std::string row = " WHERE id = " + std::to_string(id) + "; END";
   for (bool insert : {true, false}) {
     std::string name = QuoteIdentifier(CountTriggerName(table, insert));
     connection.Exec("DROP TRIGGER IF EXISTS " + name);
     connection.Exec("CREATE TRIGGER " + name + (insert ? " AFTER INSERT ON " : " AFTER DELETE ON ") + quotedTable +
-                    " BEGIN UPDATE __tf_counts SET n = n " + (insert ? "+" : "-") + " 1" + row);
+                    " BEGIN UPDATE OR FAIL __tf_counts SET n = n " + (insert ? "+" : "-") + " 1" + row);
   }
 }
 
