@@ -7,7 +7,7 @@
 namespace tagfile {
 namespace {
 
-const std::array<Command, 7> kCommands = {{
+const std::array<Command, 8> kCommands = {{
     {"create",
      "create FILE",
      "create a new, empty tag file (only the Resource table)",
@@ -58,6 +58,14 @@ const std::array<Command, 7> kCommands = {{
      "name), access rights, engineering-unit range.",
      {},
      RunAttrs},
+    {"register",
+     "register MODULE...",
+     "run the self-registration of component modules (DllRegisterServer)",
+     "Loads each module file and calls its DllRegisterServer, which writes its classes to the registry\n"
+     "(TFSERVER_REGISTRY, else /etc/tfserver/registry). Registering tfhostconfig.so lets server objects\n"
+     "read the distribution configuration distrconfig.dcf.",
+     {},
+     RunRegister},
 }};
 
 }  // namespace

@@ -36,6 +36,7 @@ int RunLookupTable(const Invocation& call);
 int RunLookup(const Invocation& call);
 int RunBrowse(const Invocation& call);
 int RunAttrs(const Invocation& call);
+int RunRegister(const Invocation& call);
 
 // The positional arguments, checked against their count; throws a usage error.
 const std::string& FileArgument(const Invocation& call, std::size_t minimum = 1, std::size_t maximum = 1);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/tools/tagfile/tagfile_fixture.h"
 #include "tfplatform/registry/registry.h"
@@ -134,6 +135,20 @@ TEST_F(TagfileTest, AModuleThatCannotBeLoadedIsNamed) {
   CommandResult result = RunTagfile({"--module", folder_.File("nothing.so"), "info", path});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.err, HasSubstr("tagfile: cannot load the module " + folder_.File("nothing.so") + ": "));
+}
+
+TEST_F(TagfileTest, RegisterRunsEachModulesSelfRegistration) {
+  CommandResult result = RunJson({"register", TAGFILE_HOSTCONFIG_MODULE});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr(TAGFILE_HOSTCONFIG_MODULE));
+  std::ifstream registry(folder_.File("registry"));
+  std::stringstream text;
+  text << registry.rdbuf();
+  EXPECT_THAT(text.str(), HasSubstr("[HKEY_CLASSES_ROOT\\.dcf]"));
+
+  CommandResult missing = RunTagfile({"register", folder_.File("nothing.so")});
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_THAT(missing.err, HasSubstr("tagfile: cannot load " + folder_.File("nothing.so") + ": "));
 }
 
 TEST_F(TagfileTest, BrowseListsOneLevelAtAPosition) {
