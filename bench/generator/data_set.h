@@ -16,8 +16,9 @@
 //   members nested three deep, arrays of one and two dimensions with their
 //   Bounds rows, every elementary data type, and in symbolic resources
 //   members of Data Type 128 with an address of their own).
-// Every value is a function of the spec alone (names from the seed through a
-// fixed generator, fixed time stamps), so the same spec gives the same rows.
+// Every value is a function of the counts and the seed alone (names from the
+// seed through a fixed generator, fixed time stamps), so the same DataSetSpec
+// gives the same rows.
 // Some names hold an apostrophe ("O'Brien"), in every size.
 #pragma once
 
@@ -51,7 +52,7 @@ struct DataSetCounts {
 };
 
 // What GenerateTagFile writes for `spec`, computed without a tag file.
-// Throws std::invalid_argument for a spec with negative counts or more
+// Throws std::invalid_argument for a DataSetSpec with negative counts or more
 // symbolic resources than resources.
 DataSetCounts ExpectedCounts(const DataSetSpec& spec);
 

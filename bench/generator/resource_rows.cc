@@ -27,7 +27,7 @@ void CheckSpec(const DataSetSpec& spec) {
   if (spec.resources < 0 || spec.symbolicResources < 0 || spec.symbolicResources > spec.resources ||
       spec.symbolsPerResource < 0 || spec.blocksPerResource < 0 || spec.membersPerBlock < 0) {
     throw std::invalid_argument(
-        "a data set spec needs counts of 0 or more and no more symbolic resources than resources");
+        "a data set needs counts of 0 or more and no more symbolic resources than resources");
   }
 }
 
