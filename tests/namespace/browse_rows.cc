@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "store/bounds_record_set.h"
 #include "store/resource_record_set.h"
 #include "store/sql_text.h"
-#include "store/table_names.h"
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/dao/operation_scope.h"
 
 namespace browse_rows {
-
-using store::BracketedTableName;
-using store::ResourceTable;
 
 void SetResourceDetails(tf::dao::Database& database, std::string_view resource, std::string_view dcomAddress,
                         std::string_view instanceName, DATE timeStamp) {
@@ -23,39 +18,6 @@ void SetResourceDetails(tf::dao::Database& database, std::string_view resource, 
   rows.m_DCOMAddress = dcomAddress;
   rows.m_InstanceName = instanceName;
   rows.m_TimeStamp = timeStamp;
-  rows.Update();
-  rows.Close();
-}
-
-void AddSymbol(tf::dao::Database& database, std::string_view resource, const store::TagListRow& row) {
-  tf::dao::OperationScope scope(&database);
-  CTagListRecordSet rows(&database);
-  rows.Open(BracketedTableName(ResourceTable::kTagList, resource));
-  rows.AddNew();
-  static_cast<store::TagListRow&>(rows) = row;
-  rows.Update();
-  rows.Close();
-}
-
-void AddMember(tf::dao::Database& database, std::string_view resource, const store::StructureRow& row) {
-  tf::dao::OperationScope scope(&database);
-  CStructureRecordSet rows(&database);
-  rows.Open(BracketedTableName(ResourceTable::kStructure, resource));
-  rows.AddNew();
-  static_cast<store::StructureRow&>(rows) = row;
-  rows.Update();
-  rows.Close();
-}
-
-void AddBounds(tf::dao::Database& database, std::string_view resource, LONG id, BYTE dimension, SHORT low, SHORT high) {
-  tf::dao::OperationScope scope(&database);
-  CBoundsRecordSet rows(&database);
-  rows.Open(BracketedTableName(ResourceTable::kBounds, resource));
-  rows.AddNew();
-  rows.m_ID = id;
-  rows.m_Dimension = dimension;
-  rows.m_LowBound = low;
-  rows.m_HighBound = high;
   rows.Update();
   rows.Close();
 }

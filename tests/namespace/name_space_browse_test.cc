@@ -9,6 +9,7 @@
 #include "namespace/ns_entries.h"
 #include "tests/core/server_fixture.h"
 #include "tests/namespace/browse_rows.h"
+#include "tests/namespace/tag_file_rows.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/host/ns_status.h"
 #include "tfserver/status_codes.h"
@@ -75,40 +76,40 @@ void BuildPlant(const std::string& path) {
   motor.m_Access = 3;
   motor.m_EULo = -1.5;
   motor.m_EUHi = 2.5;
-  browse_rows::AddSymbol(db, "PLC1", motor);
-  browse_rows::AddSymbol(db, "PLC1", Symbol("Hidden", TYPE_INT, "", "MW2", 1));
-  browse_rows::AddSymbol(db, "PLC1", Symbol("DB10", 25, "UDT1", "DB10"));
-  browse_rows::AddSymbol(db, "PLC1", Symbol("Empty", 25, "UDT2", "DB11"));
-  browse_rows::AddSymbol(db, "PLC1", Symbol("O'Brien|x", 32, "UDT3", "DB12"));
+  tag_file_rows::AddSymbol(db, "PLC1", motor);
+  tag_file_rows::AddSymbol(db, "PLC1", Symbol("Hidden", TYPE_INT, "", "MW2", 1));
+  tag_file_rows::AddSymbol(db, "PLC1", Symbol("DB10", 25, "UDT1", "DB10"));
+  tag_file_rows::AddSymbol(db, "PLC1", Symbol("Empty", 25, "UDT2", "DB11"));
+  tag_file_rows::AddSymbol(db, "PLC1", Symbol("O'Brien|x", 32, "UDT3", "DB12"));
 
-  browse_rows::AddMember(db, "PLC1", Member(1, 1, "DB10", TYPE_BLOCK, 0, 0, "UDT1"));
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(1, 1, "DB10", TYPE_BLOCK, 0, 0, "UDT1"));
   store::StructureRow flag = Member(2, 2, "Flag", TYPE_BOOL, 1, 35);
   flag.m_Connection = "Conn2";
   flag.m_Access = 2;
   flag.m_EULo = 0;
   flag.m_EUHi = 1;
-  browse_rows::AddMember(db, "PLC1", flag);
-  browse_rows::AddMember(db, "PLC1", Member(3, 2, "Name", TYPE_STRING, 256, 64));
-  browse_rows::AddMember(db, "PLC1", Member(4, 2, "Inner", TYPE_STRUCT, 0, 2112, "INNER"));
-  browse_rows::AddMember(db, "PLC1", Member(5, 3, "A", TYPE_INT, 16, 16));
-  browse_rows::AddMember(db, "PLC1", Member(6, 3, "Deep", TYPE_STRUCT, 0, 32, "DEEP"));
-  browse_rows::AddMember(db, "PLC1", Member(7, 4, "X", TYPE_BOOL, 1, 3));
-  browse_rows::AddMember(db, "PLC1", Member(8, 3, "Arr", TYPE_INT, 16, 48, "", 2));
-  browse_rows::AddBounds(db, "PLC1", 8, 1, 0, 9);
-  browse_rows::AddBounds(db, "PLC1", 8, 2, 1, 3);
-  browse_rows::AddMember(db, "PLC1", Member(9, 2, "Hidden", TYPE_INT, 16, 0, "", 0, 1));
+  tag_file_rows::AddStructureRow(db, "PLC1", flag);
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(3, 2, "Name", TYPE_STRING, 256, 64));
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(4, 2, "Inner", TYPE_STRUCT, 0, 2112, "INNER"));
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(5, 3, "A", TYPE_INT, 16, 16));
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(6, 3, "Deep", TYPE_STRUCT, 0, 32, "DEEP"));
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(7, 4, "X", TYPE_BOOL, 1, 3));
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(8, 3, "Arr", TYPE_INT, 16, 48, "", 2));
+  tag_file_rows::AddBounds(db, "PLC1", 8, 1, 0, 9);
+  tag_file_rows::AddBounds(db, "PLC1", 8, 2, 1, 3);
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(9, 2, "Hidden", TYPE_INT, 16, 0, "", 0, 1));
   store::StructureRow sym = Member(10, 2, "Sym", TYPE_SYMBOL, 16, 0);
   sym.m_Address = "MW10";
-  browse_rows::AddMember(db, "PLC1", sym);
-  browse_rows::AddMember(db, "PLC1", Member(11, 2, "SArr", TYPE_STRUCT, 0, 4000, "S", 1));
-  browse_rows::AddBounds(db, "PLC1", 11, 1, 1, 4);
-  browse_rows::AddMember(db, "PLC1", Member(12, 1, "O'Brien|x", TYPE_BLOCK, 0, 0, "UDT3"));
-  browse_rows::AddMember(db, "PLC1", Member(13, 2, "Y", TYPE_WORD, 16, 16));
+  tag_file_rows::AddStructureRow(db, "PLC1", sym);
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(11, 2, "SArr", TYPE_STRUCT, 0, 4000, "S", 1));
+  tag_file_rows::AddBounds(db, "PLC1", 11, 1, 1, 4);
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(12, 1, "O'Brien|x", TYPE_BLOCK, 0, 0, "UDT3"));
+  tag_file_rows::AddStructureRow(db, "PLC1", Member(13, 2, "Y", TYPE_WORD, 16, 16));
 
-  browse_rows::AddSymbol(db, "PLC2", Symbol("DB5", 25, "UDT5", "DB5"));
-  browse_rows::AddMember(db, "PLC2", Member(1, 1, "DB5", TYPE_BLOCK, 0, 0, "UDT5"));
-  browse_rows::AddMember(db, "PLC2", Member(2, 2, "S", TYPE_STRUCT, 0, 8, "SS"));
-  browse_rows::AddMember(db, "PLC2", Member(3, 3, "T", TYPE_INT, 16, 0));
+  tag_file_rows::AddSymbol(db, "PLC2", Symbol("DB5", 25, "UDT5", "DB5"));
+  tag_file_rows::AddStructureRow(db, "PLC2", Member(1, 1, "DB5", TYPE_BLOCK, 0, 0, "UDT5"));
+  tag_file_rows::AddStructureRow(db, "PLC2", Member(2, 2, "S", TYPE_STRUCT, 0, 8, "SS"));
+  tag_file_rows::AddStructureRow(db, "PLC2", Member(3, 3, "T", TYPE_INT, 16, 0));
 }
 
 class BrowseTest : public ServerTest {
@@ -360,7 +361,7 @@ TEST_F(BrowseTest, NullTextColumnReadsEmpty) {
     builder.AddResource("R");
     store::TagListRow row = Symbol("S", TYPE_INT, "", "(null)");
     row.m_Connection = "(null)";
-    browse_rows::AddSymbol(builder.Database(), "R", row);
+    tag_file_rows::AddSymbol(builder.Database(), "R", row);
   }
   ASSERT_EQ(engineer_->Close(), S_OK);
   ASSERT_EQ(server_test::PutTagFile(engineer_.Get(), folder_.File("nulls.ssd")), S_OK);
