@@ -1,23 +1,11 @@
 #include "namespace/block_expansion.h"
 
-#include <charconv>
-
 #include "namespace/runtime_name_grammar.h"
 #include "store/data_types.h"
 #include "store/sql_text.h"
 #include "store/table_names.h"
 
 namespace lookup_table {
-
-namespace {
-
-void AppendNumber(std::string& out, std::int64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
-}
-
-}  // namespace
 
 ArrayBoundsReader::ArrayBoundsReader(tf::dao::Database* database, std::string_view resourceId)
     : bounds_(database),
@@ -31,7 +19,7 @@ std::int64_t ArrayBoundsReader::ElementCount(LONG id) {
   high_.clear();
   if (bounds_.IsEOF() || bounds_.m_ID != id) {
     filter_.assign("[ID] = ");
-    AppendNumber(filter_, id);
+    runtime_name::AppendInteger(filter_, id);
     if (!bounds_.FindFirst(filter_)) return runtime_name::ElementCount(low_, high_);
   }
   while (!bounds_.IsEOF() && bounds_.m_ID == id) {

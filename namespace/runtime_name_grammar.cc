@@ -7,17 +7,13 @@
 
 namespace runtime_name {
 
-namespace {
+bool IsSymbolicVextPath(std::string_view vextPath) { return vextPath == kSymbolicVextPath; }
 
 void AppendInteger(std::string& out, std::int64_t value) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, result.ptr);
 }
-
-}  // namespace
-
-bool IsSymbolicVextPath(std::string_view vextPath) { return vextPath == kSymbolicVextPath; }
 
 std::string_view AccessRightsText(long access) {
   switch (access) {

@@ -31,6 +31,10 @@ bool IsSymbolicVextPath(std::string_view vextPath);
 // "W" for 1, "R" for 2, "RW" for 3, "" for any other Access value.
 std::string_view AccessRightsText(long access);
 
+// The decimal digits of `value` (with a minus sign), appended without the C
+// library's formatted output.
+void AppendInteger(std::string& out, std::int64_t value);
+
 // Appends a double as C's "%e" prints it in the "C" locale (one digit, a
 // point, six digits, "e", a sign and at least two exponent digits:
 // 1.000000e+02; "inf", "-inf", "nan", "-nan"), whatever LC_NUMERIC says.
