@@ -189,10 +189,10 @@ void RecordSetCore::ReadCurrentRow() {
     EmptyMembers();
     return;
   }
+  recordset.GetValues(fieldIndexes_, rowValues_);
   for (std::size_t i = 0; i < fieldIndexes_.size(); ++i) {
-    const tf::dao::Value value = recordset.GetValue(fieldIndexes_[i]);
-    LoadMember(i, value);
-    null_[i] = value.IsNull() ? 1 : 0;
+    LoadMember(i, rowValues_[i]);
+    null_[i] = rowValues_[i].IsNull() ? 1 : 0;
   }
   std::fill(dirty_.begin(), dirty_.end(), 0);
 }

@@ -128,6 +128,7 @@ class RecordSetCore {
   std::string defaultSource_;
   std::unique_ptr<tf::dao::Recordset> recordset_;
   std::vector<int> fieldIndexes_;  // the layer's index of each bound column
+  std::vector<tf::dao::Value> rowValues_;  // the current row as last read
   std::vector<std::uint8_t> null_;
   std::vector<std::uint8_t> dirty_;
   EditMode editMode_ = EditMode::kNone;

@@ -114,8 +114,13 @@ class Statement {
   void BindInteger(int index, std::int64_t value);
   void BindDouble(int index, double value);
   void BindText(int index, std::string_view text);  // copied by SQLite
+  // Not copied: the text must stay as it is until the statement is reset or
+  // the guard goes.
+  void BindTextInPlace(int index, std::string_view text);
   // Binds a Value by its kind (dates as REAL, null as NULL).
   void BindValue(int index, const Value& value);
+  // The same with a text bound in place (see BindTextInPlace).
+  void BindValueInPlace(int index, const Value& value);
 
   // Steps once: true when a row is ready, false when the statement is done.
   // Raises through the connection (mapped error) on failure. The first step
@@ -322,8 +327,11 @@ class Connection {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
   };
-  std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> cache_;
-  std::unordered_map<sqlite3_stmt*, std::string> cacheKeyOf_;
+  using Cache = std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>>;
+  Cache cache_;
+  // Each cached statement's own entry (elements of an unordered map keep
+  // their place when it grows), so that returning one hashes no text.
+  std::unordered_map<sqlite3_stmt*, Cache::value_type*> cacheEntryOf_;
 
   int scopeDepth_ = 0;
   bool txnStarted_ = false;  // BEGIN IMMEDIATE of an operation is open

@@ -113,7 +113,7 @@ void Recordset::Update() {
     conn.BeginWriteIfNeeded();
     Statement statement = conn.Prepare(sql);
     for (std::size_t i = 0; i < written.size(); ++i) {
-      statement.BindValue(static_cast<int>(i) + 1, s.buffer[static_cast<std::size_t>(written[i])]);
+      statement.BindValueInPlace(static_cast<int>(i) + 1, s.buffer[static_cast<std::size_t>(written[i])]);
     }
     statement.Run();
     s.lastModified = sqlite3_last_insert_rowid(conn.Handle());
@@ -136,7 +136,7 @@ void Recordset::Update() {
   {
     Statement statement = conn.Prepare(sql);
     int next = 1;
-    for (int field : written) statement.BindValue(next++, s.buffer[static_cast<std::size_t>(field)]);
+    for (int field : written) statement.BindValueInPlace(next++, s.buffer[static_cast<std::size_t>(field)]);
     statement.BindInteger(next, s.editRowid);
     if (statement.Step()) {
       found = true;

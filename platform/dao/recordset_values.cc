@@ -197,6 +197,21 @@ Value Recordset::GetValue(int index) {
   return CellValue(s.window, s.current, index, s.plan->fields[static_cast<std::size_t>(index)].type);
 }
 
+void Recordset::GetValues(std::span<const int> indexes, std::vector<Value>& out) {
+  State& s = *state_;
+  for (int index : indexes) s.CheckedField(index);
+  out.resize(indexes.size());
+  if (s.editMode != 0) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) out[i] = s.buffer[static_cast<std::size_t>(indexes[i])];
+    return;
+  }
+  s.RequireCurrent();
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    const int index = indexes[i];
+    out[i] = CellValue(s.window, s.current, index, s.plan->fields[static_cast<std::size_t>(index)].type);
+  }
+}
+
 Value Recordset::GetValue(std::string_view name) {
   const int index = FieldIndex(name);
   if (index < 0) ThrowDaoError(ErrorNumber::kItemNotFound, "Item not found in this collection: " + std::string(name));

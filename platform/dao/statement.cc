@@ -65,6 +65,18 @@ void Statement::BindText(int index, std::string_view text) {
   CheckBind(connection_, sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+void Statement::BindTextInPlace(int index, std::string_view text) {
+  CheckBind(connection_, sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+}
+
+void Statement::BindValueInPlace(int index, const Value& value) {
+  if (value.kind() == Value::Kind::kText) {
+    BindTextInPlace(index, value.AsText());
+  } else {
+    BindValue(index, value);
+  }
+}
+
 void Statement::BindValue(int index, const Value& value) {
   switch (value.kind()) {
     case Value::Kind::kNull:
@@ -182,27 +194,27 @@ Statement Connection::Prepare(std::string_view sql) {
     return Statement(this, stmt, false);
   }
   if (cache_.size() >= kMaxCachedStatements) ClearStatementCache();
-  cache_.emplace(key, CacheEntry{stmt, true, false});
-  cacheKeyOf_.emplace(stmt, std::move(key));
+  auto placed = cache_.emplace(std::move(key), CacheEntry{stmt, true, false}).first;
+  cacheEntryOf_.emplace(stmt, &*placed);
   return Statement(this, stmt, true);
 }
 
 void Connection::ReturnToCache(sqlite3_stmt* stmt) noexcept {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  auto key = cacheKeyOf_.find(stmt);
-  if (key == cacheKeyOf_.end()) {
+  auto found = cacheEntryOf_.find(stmt);
+  if (found == cacheEntryOf_.end()) {
     sqlite3_finalize(stmt);
     return;
   }
-  auto entry = cache_.find(key->second);
-  if (entry == cache_.end() || entry->second.stale) {
-    if (entry != cache_.end()) cache_.erase(entry);
-    cacheKeyOf_.erase(key);
+  Cache::value_type& entry = *found->second;
+  if (entry.second.stale) {
+    cacheEntryOf_.erase(found);
+    cache_.erase(cache_.find(entry.first));
     sqlite3_finalize(stmt);
     return;
   }
-  entry->second.inUse = false;
+  entry.second.inUse = false;
 }
 
 void Connection::ClearStatementCache() noexcept {
@@ -211,7 +223,7 @@ void Connection::ClearStatementCache() noexcept {
       it->second.stale = true;
       ++it;
     } else {
-      cacheKeyOf_.erase(it->second.stmt);
+      cacheEntryOf_.erase(it->second.stmt);
       sqlite3_finalize(it->second.stmt);
       it = cache_.erase(it);
     }

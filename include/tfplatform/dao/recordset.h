@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tfplatform/dao/schema.h"
 #include "tfplatform/dao/value.h"
@@ -89,6 +91,9 @@ class Recordset {
   // Update. Unknown names raise 3265.
   Value GetValue(int index);
   Value GetValue(std::string_view name);
+  // GetValue of each of `indexes`, in that order, into `out` (resized to
+  // fit), with the row's freshness checked once instead of per field.
+  void GetValues(std::span<const int> indexes, std::vector<Value>& out);
   // Allocation-free reads of the same values. A null reads as 0 or the empty
   // text; numbers convert between each other; a text read as a number (or a
   // number as a text) raises 3464. GetText's view stays valid until the next

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "recordset_test_support.h"
 #include "tfplatform/dao/engine.h"
@@ -98,6 +99,60 @@ TEST(RecordsetChangesTest, AnotherConnectionsCommitsAreSeen) {
   rs->MoveNext();
   EXPECT_EQ(Text(*rs, "B"), "other");
   EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+TEST(RecordsetChangesTest, AWholeRowReadIsAsFreshAsEachValue) {
+  TestDb test;
+  testing::FillItems(test, 5);
+  auto rs = test.Open("Items");
+  rs->MoveNext();
+  const std::vector<int> fields = {rs->FieldIndex("B"), rs->FieldIndex("K"), rs->FieldIndex("A")};
+  std::vector<Value> row;
+  rs->GetValues(fields, row);
+  EXPECT_EQ(row, (std::vector<Value>{Value::Text("b2"), Value::Integer(2), Value::Integer(2)}));
+
+  auto second = Engine::Instance().DefaultWorkspace().OpenDatabase(test.path);
+  second->Execute("UPDATE Items SET B = 'other', A = NULL WHERE K = 2");
+  WaitForOtherConnections();
+  rs->GetValues(fields, row);
+  EXPECT_EQ(row, (std::vector<Value>{Value::Text("other"), Value::Integer(2), Value()}));
+
+  second->Execute("DELETE FROM Items WHERE K = 2");
+  WaitForOtherConnections();
+  EXPECT_EQ(ErrorOf([&] { rs->GetValues(fields, row); }), 3167);
+
+  // Between AddNew and Update: the edit buffer.
+  rs->AddNew();
+  rs->SetValue("K", Value::Integer(50));
+  rs->GetValues(fields, row);
+  EXPECT_EQ(row, (std::vector<Value>{Value(), Value::Integer(50), Value()}));
+  rs->CancelUpdate();
+  EXPECT_EQ(ErrorOf([&] { rs->GetValues(std::vector<int>{99}, row); }), 3265);
+}
+
+// More distinct texts than the connection keeps prepared (each find below
+// has its own shape): the cache is emptied and refilled while one record set
+// keeps adding rows with its one INSERT, whose texts are bound without a copy.
+TEST(RecordsetChangesTest, ManyDistinctTextsBetweenAddedRows) {
+  TestDb test;
+  testing::FillItems(test, 3);
+  auto adding = test.Open("Items");
+  auto finding = test.Open("Items");
+  int added = 0;
+  std::string alternatives = "K = 2";
+  for (int i = 0; i < 25; ++i, alternatives += " OR K = -1") {
+    std::string criteria = "(" + alternatives + ")";
+    for (int j = 0; j < 25; ++j, criteria += " AND K > -5") {
+      ASSERT_TRUE(finding->FindFirst(criteria));
+      ASSERT_EQ(Text(*finding, "B"), "b2");
+      ++added;
+      adding->AddNew();
+      adding->SetValue("K", Value::Integer(100 + added));
+      adding->SetValue("B", Value::Text("added" + std::to_string(100 + added)));
+      adding->Update();
+    }
+  }
+  EXPECT_EQ(test.Column("SELECT count(*) FROM Items WHERE B = 'added' || K"), (std::vector<std::string>{"625"}));
 }
 
 TEST(RecordsetChangesTest, WritesToAnotherTableKeepTheBatches) {
