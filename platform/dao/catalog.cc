@@ -211,13 +211,67 @@ std::vector<TableInfoPtr> Connection::Tables() {
 
 std::int64_t Connection::RowCount(const TableInfo& table) {
   CheckOpen();
-  if (table.counted && countsTable_) {
+  bool counted = table.counted;
+  if (!counted && TakeUncounted(table.name)) {
+    StartRowCounting(table.name);
+    counted = true;
+  }
+  if (counted && countsTable_) {
     Statement st = Prepare("SELECT n FROM __tf_counts WHERE tbl = ?1");
     st.BindText(1, table.name);
     if (st.Step()) return st.ColumnInteger(0);
   }
   Statement st = Prepare("SELECT count(*) FROM " + QuoteIdentifier(table.name));
   return st.Step() ? st.ColumnInteger(0) : 0;
+}
+
+void Connection::CountRowsFromCommit(std::string_view table) {
+  CheckOpen();
+  if (!InTransaction()) {
+    StartRowCounting(table);
+    return;
+  }
+  TakeUncounted(table);  // once, however often it is made anew
+  uncountedTables_.emplace_back(table);
+}
+
+bool Connection::TakeUncounted(std::string_view table) {
+  auto found = std::find_if(uncountedTables_.begin(), uncountedTables_.end(),
+                            [&](const std::string& name) { return NameKey(name) == NameKey(table); });
+  if (found == uncountedTables_.end()) return false;
+  uncountedTables_.erase(found);
+  return true;
+}
+
+void Connection::StartRowCounting(std::string_view table) {
+  Exec("SAVEPOINT __tf_count");
+  try {
+    AddRowCounting(*this, table);
+  } catch (...) {
+    if (InTransaction()) sqlite3_exec(db_, "ROLLBACK TO __tf_count; RELEASE __tf_count", nullptr, nullptr, nullptr);
+    throw;
+  }
+  Exec("RELEASE __tf_count");
+  InvalidateCatalog();
+  NoteChange();
+}
+
+void Connection::StartDeferredRowCounting() {
+  std::vector<std::string> tables = std::move(uncountedTables_);
+  uncountedTables_.clear();
+  for (const std::string& table : tables) {
+    try {
+      bool exists = false;
+      {
+        Statement st = Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        st.BindText(1, table);
+        exists = st.Step();
+      }
+      if (exists) StartRowCounting(table);
+    } catch (...) {
+      if (!InTransaction()) throw;
+    }
+  }
 }
 
 }  // namespace tf::dao

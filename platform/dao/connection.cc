@@ -199,6 +199,7 @@ void Connection::Close() noexcept {
   catalogLoaded_ = false;
   scopeDepth_ = 0;
   poisoned_ = false;
+  uncountedTables_.clear();
 }
 
 void Connection::CheckOpen() const {
@@ -221,6 +222,7 @@ void Connection::RaiseWith(int extendedCode, std::string_view message) {
     if (storage || rolledBackBySqlite) {
       if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       txnStarted_ = false;
+      uncountedTables_.clear();
       poisoned_ = true;
       poisonCode_ = extendedCode;
       poisonMessage_ = std::string(message);
@@ -270,7 +272,11 @@ void Connection::BeginWriteIfNeeded() {
 
 void Connection::CommitPending() {
   txnStarted_ = false;
-  if (!InTransaction()) return;
+  if (!InTransaction()) {
+    uncountedTables_.clear();
+    return;
+  }
+  StartDeferredRowCounting();
   int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return;
   int code = sqlite3_extended_errcode(db_);

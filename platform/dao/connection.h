@@ -294,6 +294,11 @@ class Connection {
   // connection's pending writes and other connections' commits included),
   // in constant time where the table is counted, else with COUNT(*).
   std::int64_t RowCount(const TableInfo& table);
+  // Row counting for a table made in the open transaction starts when the
+  // transaction commits, or at the table's first count before that: nobody
+  // else sees the table until then, and the rows a new table is filled with
+  // cost no trigger each. Without an open transaction it starts at once.
+  void CountRowsFromCommit(std::string_view table);
 
   // --- dependents -------------------------------------------------------
 
@@ -309,6 +314,16 @@ class Connection {
   explicit Connection(std::string path);
   void Configure(OpenMode mode, bool exclusive);
   void ReturnToCache(sqlite3_stmt* stmt) noexcept;
+  // Removes `table` from the tables whose counting waits for the commit;
+  // true when it was there.
+  bool TakeUncounted(std::string_view table);
+  // Counting for one table, all or nothing.
+  void StartRowCounting(std::string_view table);
+  // Before COMMIT: starts the counting of the waiting tables still there. A
+  // table it fails for stays uncounted (counted with COUNT(*) until a
+  // writable open adds its counting); a failure that ended the transaction
+  // is raised.
+  void StartDeferredRowCounting();
   void LoadCatalog();
   std::int64_t SchemaCookie();
 
@@ -334,6 +349,7 @@ class Connection {
   std::unordered_map<sqlite3_stmt*, Cache::value_type*> cacheEntryOf_;
 
   int scopeDepth_ = 0;
+  std::vector<std::string> uncountedTables_;  // see CountRowsFromCommit
   bool txnStarted_ = false;  // BEGIN IMMEDIATE of an operation is open
   // Set when a storage failure rolled the operation back: the rest of the
   // outermost operation fails with this error instead of writing anew.

@@ -233,7 +233,7 @@ void Database::CreateTableDef(const TableDefInfo& table) {
     }
   }
   InsertTableMetadata(connection, table);
-  AddRowCounting(connection, table.name);
+  connection.CountRowsFromCommit(table.name);
   AddExtraIndexes(connection, table.name);
   write.Commit();
   connection.InvalidateCatalog();

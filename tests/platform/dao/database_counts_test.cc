@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <string>
+
 #include "dao/connection.h"
 #include "dao_test_support.h"
 #include "tfplatform/dao/database.h"
@@ -51,6 +53,45 @@ TEST_F(CountsTest, CountsFollowEveryPath) {
   // REPLACE deletes the row it replaces; the count stays right.
   Sql(*db_, "INSERT OR REPLACE INTO \"Structure P\"(ID, Level) VALUES(1, 2)");
   EXPECT_EQ(Count("Structure P"), 47);
+}
+
+// A table made inside an operation is counted from the operation's commit,
+// or from its first count before that; either way every count is right.
+TEST_F(CountsTest, ATableMadeInAnOperationIsCountedFromItsCommitOrFirstCount) {
+  auto fill = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      Sql(*db_, "INSERT INTO \"Lookup Table\"(ElementName) VALUES('e" + std::to_string(i) + "')");
+    }
+  };
+  {
+    OperationScope scope(db_.get());
+    db_->CreateTableDef(testing::LookupTable());
+    fill(0, 40);
+    EXPECT_FALSE(connection_->Table("Lookup Table")->counted);
+    EXPECT_EQ(Count("Lookup Table"), 40);
+    EXPECT_TRUE(connection_->Table("Lookup Table")->counted);
+    fill(40, 45);
+    EXPECT_EQ(Count("Lookup Table"), 45);
+  }
+  db_->DeleteTableDef("Lookup Table");
+  {
+    OperationScope scope(db_.get());
+    // Made, dropped and made again: counted once, as the last one stands.
+    db_->CreateTableDef(testing::LookupTable());
+    fill(0, 10);
+    db_->DeleteTableDef("Lookup Table");
+    db_->CreateTableDef(testing::LookupTable());
+    fill(0, 30);
+    db_->CreateTableDef(testing::TagListTable("Q"));
+    db_->DeleteTableDef("Tag List Q");
+  }
+  EXPECT_TRUE(connection_->Table("Lookup Table")->counted);
+  EXPECT_EQ(Count("Lookup Table"), 30);
+  EXPECT_EQ(connection_->FindTable("Tag List Q"), nullptr);
+  // The triggers count what any path writes after the commit.
+  testing::RawQuery(path_, "DELETE FROM \"Lookup Table\" WHERE ElementName < 'e2'");
+  fill(100, 103);
+  EXPECT_EQ(Count("Lookup Table"), 30 - 12 + 3);  // e0, e1, e10..e19 gone
 }
 
 TEST_F(CountsTest, ChangeCounterMovesWithOwnAndOtherWrites) {
