@@ -7,6 +7,8 @@
 // the figure is the median of the repetitions' ratios.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -46,18 +48,26 @@ inline double Time(const std::function<void()>& work) {
   return watch.Seconds();
 }
 
+// Hands what earlier work wrote to the disk before a side is timed, so
+// that no side pays for the write-back of what another side wrote.
+inline void SettleWrites() { ::sync(); }
+
 // One repetition of a figure: each side once, the measured side first in
 // even repetitions and second in odd ones, so that neither side always
 // finds the caches as the other left them. Each side answers its seconds.
 inline Sample Alternate(int repetition, const std::function<double()>& measured,
                         const std::function<double()>& against) {
   Sample sample;
+  auto run = [](const std::function<double()>& side) {
+    SettleWrites();
+    return side();
+  };
   if (repetition % 2 == 0) {
-    sample.measured = measured();
-    sample.against = against();
+    sample.measured = run(measured);
+    sample.against = run(against);
   } else {
-    sample.against = against();
-    sample.measured = measured();
+    sample.against = run(against);
+    sample.measured = run(measured);
   }
   return sample;
 }
