@@ -276,7 +276,14 @@ void Connection::CommitPending() {
     uncountedTables_.clear();
     return;
   }
-  StartDeferredRowCounting();
+  try {
+    StartDeferredRowCounting();
+  } catch (...) {
+    // The transaction ended with the failure.
+    NoteChange();
+    InvalidateCatalog();
+    throw;
+  }
   int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return;
   int code = sqlite3_extended_errcode(db_);
