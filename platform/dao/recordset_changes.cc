@@ -1,7 +1,6 @@
 #include "dao/recordset_changes.h"
 
 #include <sqlite3.h>
-#include <time.h>
 
 #include <cstring>
 #include <mutex>
@@ -9,12 +8,6 @@
 namespace tf::dao::rs {
 
 namespace {
-
-std::int64_t CoarseNowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // One tracker per open connection, kept until the connection closes, so that
 // all record sets of a connection share one hook and its counters.
@@ -108,7 +101,7 @@ void ChangeTracker::ReadVersions(std::int64_t& data, std::int64_t& schema) {
 
 void ChangeTracker::OnRollback(void* self) { ++static_cast<ChangeTracker*>(self)->epoch_; }
 
-std::uint64_t ChangeTracker::Epoch() {
+std::uint64_t ChangeTracker::CheckEpoch() {
   if (connection_ == nullptr) return ++epoch_;
   const std::int64_t now = CoarseNowNs();
   if (now >= nextCheck_) {

@@ -24,6 +24,8 @@
 // carries the layer's row-count triggers.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,8 +51,12 @@ class ChangeTracker final : public ConnectionDependent {
   // stays valid as long as the tracker lives.
   const std::uint64_t* TableCounter(std::string_view table);
   // Moves when anything the per-table counters do not see may have changed.
-  // Checks the connection at most once per kRecheckIntervalNs.
-  std::uint64_t Epoch();
+  // Checks the connection at most once per kRecheckIntervalNs. Inline: every
+  // read of a value asks.
+  std::uint64_t Epoch() {
+    if (connection_ != nullptr && CoarseNowNs() < nextCheck_) return epoch_;
+    return CheckEpoch();
+  }
 
   void OnConnectionClosing() noexcept override;
 
@@ -63,6 +69,12 @@ class ChangeTracker final : public ConnectionDependent {
                            long long rowid);  // sqlite3_int64
   static void OnRollback(void* self);
   void ReadVersions(std::int64_t& data, std::int64_t& schema);
+  std::uint64_t CheckEpoch();
+  static std::int64_t CoarseNowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  }
   std::uint64_t* CounterOf(const char* table);
 
   Connection* connection_;                                   // null once the connection closes

@@ -61,11 +61,8 @@ void Recordset::State::OnConnectionClosing() noexcept {
   dirty.clear();
 }
 
-Connection& Recordset::State::Live() const {
-  if (connection == nullptr || !connection->IsOpen()) {
-    ThrowDaoError(ErrorNumber::kGeneric, "Object invalid or no longer set: the record set is closed.");
-  }
-  return *connection;
+void Recordset::State::ThrowClosed() {
+  ThrowDaoError(ErrorNumber::kGeneric, "Object invalid or no longer set: the record set is closed.");
 }
 
 void Recordset::State::RefuseForwardOnly(const char* operation) const {

@@ -74,7 +74,12 @@ struct Recordset::State final : ConnectionDependent {
   // Drops everything; the set reports itself closed.
   void Release() noexcept;
   // The connection; raises 3000 when the set (or its database) is closed.
-  Connection& Live() const;
+  // Inline: every read of a value passes here.
+  Connection& Live() const {
+    if (connection == nullptr || !connection->IsOpen()) ThrowClosed();
+    return *connection;
+  }
+  [[noreturn]] static void ThrowClosed();
   void RefuseForwardOnly(const char* operation) const;
 
   // --- position and rows (recordset_fetch.cc) ---
