@@ -212,9 +212,15 @@ std::vector<TableInfoPtr> Connection::Tables() {
 std::int64_t Connection::RowCount(const TableInfo& table) {
   CheckOpen();
   bool counted = table.counted;
-  if (!counted && TakeUncounted(table.name)) {
-    StartRowCounting(table.name);
-    counted = true;
+  if (!counted) {
+    if (TakeUncounted(table.name)) {
+      StartRowCounting(table.name);
+      counted = true;
+    } else if (TableInfoPtr current = FindTable(table.name)) {
+      // The caller's description may be older than the counting (a record
+      // set opened on a table before its operation committed).
+      counted = current->counted;
+    }
   }
   if (counted && countsTable_) {
     Statement st = Prepare("SELECT n FROM __tf_counts WHERE tbl = ?1");

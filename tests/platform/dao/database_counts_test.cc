@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 
 #include "dao/connection.h"
@@ -9,6 +10,7 @@
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"
+#include "tfplatform/dao/recordset.h"
 
 namespace tf::dao {
 namespace {
@@ -92,6 +94,30 @@ TEST_F(CountsTest, ATableMadeInAnOperationIsCountedFromItsCommitOrFirstCount) {
   testing::RawQuery(path_, "DELETE FROM \"Lookup Table\" WHERE ElementName < 'e2'");
   fill(100, 103);
   EXPECT_EQ(Count("Lookup Table"), 30 - 12 + 3);  // e0, e1, e10..e19 gone
+}
+
+int CountScans(unsigned, void* scans, void*, void* sql) {
+  if (std::string(static_cast<const char*>(sql)).find("count(*)") != std::string::npos) ++*static_cast<int*>(scans);
+  return 0;
+}
+
+// A record set opened on a new table before its counting started counts in
+// constant time once it has: from the counts, not with COUNT(*).
+TEST_F(CountsTest, ARecordSetOpenedBeforeTheCountingCountsFromTheCounts) {
+  std::unique_ptr<Recordset> rows;
+  {
+    OperationScope scope(db_.get());
+    db_->CreateTableDef(testing::LookupTable());
+    rows = db_->OpenRecordset("[Lookup Table]");
+    Sql(*db_, "INSERT INTO \"Lookup Table\"(ElementName) VALUES('a'), ('b')");
+  }
+  int scans = 0;
+  sqlite3_trace_v2(connection_->Handle(), SQLITE_TRACE_STMT, CountScans, &scans);
+  Sql(*db_, "INSERT INTO \"Lookup Table\"(ElementName) VALUES('c')");
+  EXPECT_EQ(rows->RecordCount(), 3);
+  EXPECT_EQ(rows->RecordCount(), 3);
+  sqlite3_trace_v2(connection_->Handle(), 0, nullptr, nullptr);
+  EXPECT_EQ(scans, 0);
 }
 
 TEST_F(CountsTest, ChangeCounterMovesWithOwnAndOtherWrites) {
