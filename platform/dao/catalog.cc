@@ -237,6 +237,7 @@ void Connection::CountRowsFromCommit(std::string_view table) {
     StartRowCounting(table);
     return;
   }
+  AddDeleteCounting(*this, table);
   TakeUncounted(table);  // once, however often it is made anew
   uncountedTables_.emplace_back(table);
 }

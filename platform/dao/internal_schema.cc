@@ -98,29 +98,42 @@ std::string ExtraIndexName(std::string_view table, std::string_view suffix) {
   return std::string(kInternalPrefix) + "x:" + std::string(table) + ":" + std::string(suffix);
 }
 
-void AddRowCounting(Connection& connection, std::string_view table) {
-  std::string quotedTable = QuoteIdentifier(table);
-  // The row keeps its id when it exists: triggers name the row by it.
-  connection.Exec("INSERT INTO __tf_counts(tbl, n) VALUES(" + QuoteLiteral(table) + ", (SELECT count(*) FROM " +
-                  quotedTable + ")) ON CONFLICT(tbl) DO UPDATE SET n = excluded.n");
-  std::int64_t id = 0;
-  {
-    Statement st = connection.Prepare("SELECT id FROM __tf_counts WHERE tbl = ?1");
-    st.BindText(1, table);
-    if (st.Step()) id = st.ColumnInteger(0);
-  }
+namespace {
+
+// The table's counts row, made when missing (its id stays when it exists:
+// triggers name the row by it), with the table's present row count when
+// `count`, else 0.
+std::int64_t CountsRow(Connection& connection, std::string_view table, bool count) {
+  const std::string n = count ? "(SELECT count(*) FROM " + QuoteIdentifier(table) + ")" : "0";
+  connection.Exec("INSERT INTO __tf_counts(tbl, n) VALUES(" + QuoteLiteral(table) + ", " + n +
+                  ") ON CONFLICT(tbl) DO UPDATE SET n = excluded.n");
+  Statement st = connection.Prepare("SELECT id FROM __tf_counts WHERE tbl = ?1");
+  st.BindText(1, table);
+  return st.Step() ? st.ColumnInteger(0) : 0;
+}
+
+void CreateCountTrigger(Connection& connection, std::string_view table, std::int64_t id, bool insert) {
   // Triggers run for every row, so they find the count by its integer key:
   // the cheapest lookup SQLite has. OR FAIL because n + 1 can never break
   // the NOT NULL of n: with the default ABORT, every write to a counted table
   // would need a statement journal (a copy of each page it touches) in case
   // the trigger aborted, which cost as much as the write itself.
-  std::string row = " WHERE id = " + std::to_string(id) + "; END";
-  for (bool insert : {true, false}) {
-    std::string name = QuoteIdentifier(CountTriggerName(table, insert));
-    connection.Exec("DROP TRIGGER IF EXISTS " + name);
-    connection.Exec("CREATE TRIGGER " + name + (insert ? " AFTER INSERT ON " : " AFTER DELETE ON ") + quotedTable +
-                    " BEGIN UPDATE OR FAIL __tf_counts SET n = n " + (insert ? "+" : "-") + " 1" + row);
-  }
+  std::string name = QuoteIdentifier(CountTriggerName(table, insert));
+  connection.Exec("DROP TRIGGER IF EXISTS " + name);
+  connection.Exec("CREATE TRIGGER " + name + (insert ? " AFTER INSERT ON " : " AFTER DELETE ON ") +
+                  QuoteIdentifier(table) + " BEGIN UPDATE OR FAIL __tf_counts SET n = n " + (insert ? "+" : "-") +
+                  " 1 WHERE id = " + std::to_string(id) + "; END");
+}
+
+}  // namespace
+
+void AddRowCounting(Connection& connection, std::string_view table) {
+  const std::int64_t id = CountsRow(connection, table, true);
+  for (bool insert : {true, false}) CreateCountTrigger(connection, table, id, insert);
+}
+
+void AddDeleteCounting(Connection& connection, std::string_view table) {
+  CreateCountTrigger(connection, table, CountsRow(connection, table, false), false);
 }
 
 void AddExtraIndexes(Connection& connection, std::string_view table) {

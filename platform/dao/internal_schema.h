@@ -46,6 +46,11 @@ void UpgradeInternalSchema(Connection& connection);
 // Row counting for one table: its two triggers and its counts row (set to
 // the table's present row count). Part of the caller's write.
 void AddRowCounting(Connection& connection, std::string_view table);
+// Only the delete trigger (and a counts row of 0), for a table whose counting
+// starts later: a table with a trigger is never emptied by SQLite's
+// truncation, which would bypass the update hook record sets rely on. Its
+// count is wrong until AddRowCounting sets it.
+void AddDeleteCounting(Connection& connection, std::string_view table);
 std::string CountTriggerName(std::string_view table, bool insert);
 
 // Creates the declared extra indexes that apply to `table` and are missing

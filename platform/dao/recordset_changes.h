@@ -21,7 +21,8 @@
 // SQLite reports every row change of a rowid table (the layer makes no other
 // tables for the system) except those of its truncating DELETE without WHERE,
 // which it does not use on a table with triggers: every table of the system
-// carries the layer's row-count triggers.
+// carries the layer's row-count triggers (a table made in the running
+// operation at least the delete trigger).
 #pragma once
 
 #include <time.h>

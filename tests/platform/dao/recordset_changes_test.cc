@@ -8,6 +8,7 @@
 
 #include "recordset_test_support.h"
 #include "tfplatform/dao/engine.h"
+#include "tfplatform/dao/operation_scope.h"
 
 namespace tf::dao {
 namespace {
@@ -128,6 +129,22 @@ TEST(RecordsetChangesTest, AWholeRowReadIsAsFreshAsEachValue) {
   EXPECT_EQ(row, (std::vector<Value>{Value(), Value::Integer(50), Value()}));
   rs->CancelUpdate();
   EXPECT_EQ(ErrorOf([&] { rs->GetValues(std::vector<int>{99}, row); }), 3265);
+}
+
+// A table made in the running operation, before its row counting starts:
+// emptying it by a statement without WHERE is still seen by its record sets.
+TEST(RecordsetChangesTest, EmptyingANewTableInsideItsOperationIsSeen) {
+  TestDb test;
+  OperationScope scope(test.db.get());
+  test.db->CreateTableDef(testing::LookupTable());
+  test.Sql("INSERT INTO \"Lookup Table\"(ElementName) VALUES('a'), ('b'), ('c')");
+  auto rs = test.Open("[Lookup Table]");
+  EXPECT_EQ(Text(*rs, "ElementName"), "a");
+  test.db->Execute("DELETE FROM [Lookup Table]");
+  EXPECT_EQ(ErrorOf([&] { rs->GetValue("ElementName"); }), 3167);
+  rs->MoveNext();
+  EXPECT_TRUE(rs->IsEOF());
+  EXPECT_EQ(rs->RecordCount(), 0);
 }
 
 // More distinct texts than the connection keeps prepared (each find below
