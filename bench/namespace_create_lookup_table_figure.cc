@@ -59,8 +59,9 @@ double Server(IUpdate2* update, const fs::path& path, std::int64_t expected) {
 // layer's columns, declared types and collation ("Index" the rowid, texts
 // compared without regard to case as every tag-file text is) and the index on
 // ElementName that the store declares for the Lookup Table, without the
-// layer's per-table row-count triggers and schema bookkeeping, which are the
-// layer's cost. The texts are bound without copies.
+// layer's row counting (its triggers and the COUNT(*) when they are made at
+// the commit) and schema bookkeeping, which are the layer's cost. The texts
+// are bound without copies.
 double Floor(RawDatabase& raw, const LookupRows& rows) {
   Stopwatch watch;
   raw.Exec("BEGIN IMMEDIATE");
