@@ -112,6 +112,14 @@ void CTagFileServer2::OpenAndIndex() {
   Trace(kTagFileOk);
   tf::dao::Database* database = database_->Engine();
   if (database == nullptr) throw tf::dao::DaoError(tf::dao::ErrorNumber::kGeneric, "The tag file is not open.");
+  // A tag file holds a Resource table from its creation on. Nothing is
+  // written to a file before it is known to be one: a database of another
+  // program, or an empty file, stays exactly as it was.
+  if (!HasTable(*database, store::kResourceTableName)) {
+    throw tf::dao::DaoError(tf::dao::ErrorNumber::kNotADatabase,
+                            "'" + given_tag_file_path_ + "' is not a tag file: it has no Resource table.");
+  }
+  database->PrepareForWriting();
   // Everything the open writes (the schema brought up to date, a new Lookup
   // Table) is committed once, when the open ends.
   tf::dao::OperationScope scope(database);

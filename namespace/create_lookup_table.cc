@@ -1,6 +1,9 @@
 #include "namespace/create_lookup_table.h"
 
+#include <chrono>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "core/tag_file_server.h"
 #include "namespace/block_expansion.h"
@@ -11,13 +14,26 @@
 #include "store/resource_record_set.h"
 #include "store/table_names.h"
 #include "store/tag_list_record_set.h"
-#include "tfplatform/dao/operation_scope.h"
+#include "tfplatform/com/text.h"
+#include "tfplatform/dao/dao_error.h"
+#include "tfplatform/dao/write_transaction.h"
+#include "tfserver/status_codes.h"
 
 namespace {
 
 using lookup_table::BlockExpander;
 using lookup_table::LookupEntryWriter;
 using lookup_table::ResourceContext;
+
+bool HasTable(tf::dao::Database& database, std::string_view name) {
+  try {
+    database.TableDef(name);
+    return true;
+  } catch (const tf::dao::DaoError& error) {
+    if (error.Number() != tf::dao::ErrorNumber::kItemNotFound) throw;
+    return false;
+  }
+}
 
 bool IsBlockSymbol(BYTE dataType) { return dataType == kDataTypeDb || dataType == TYPE_STRUCT; }
 
@@ -53,47 +69,92 @@ void WriteResourceEntries(tf::dao::Database* database, const ResourceContext& co
   }
 }
 
-void GenerateEntries(tf::dao::Database* database, const DistributionTable& distribution) {
+// What a generation could not read: one text per resource left out.
+using Damage = std::vector<std::string>;
+
+// Writes every resource's entries, each resource all or nothing: a resource
+// whose tables cannot be read (dropped, or a column renamed outside the
+// system) leaves no entries and is noted in `damage`, and the next one is
+// taken. A storage failure, which ends the whole write, is raised, and so is
+// a Resource table that cannot be read.
+void GenerateEntries(tf::dao::Database* database, const DistributionTable& distribution,
+                     const tf::dao::WriteTransaction& whole, Damage& damage, long& resourceCount) {
+  // The write lock is held already: a resource's savepoint never waits.
+  constexpr std::chrono::milliseconds kHeld{0};
   LookupEntryWriter writer(database);
   CResourceRecordSet resources(database);
   resources.Open("SELECT * FROM " + std::string(store::kResourceTableName), /*forwardOnly=*/true);
   const std::string_view vextServer = runtime_name::EntryServerName(distribution, runtime_name::kVextProbe);
   std::string resourceId;
   for (; !resources.IsEOF(); resources.MoveNext()) {
+    ++resourceCount;
     resourceId = resources.m_ResourceID;
     // A Resource ID is a result of MakeSafeName; one holding a closing
     // bracket (a hand-edited file) cannot name its tables in SQL text without
     // changing what the text says, so its tables are not read.
-    if (resourceId.find(']') != std::string::npos) continue;
+    if (resourceId.find(']') != std::string::npos) {
+      damage.push_back(resourceId + ": the Resource ID cannot name a table");
+      continue;
+    }
     ResourceContext context;
     context.resourceId = resourceId;
     context.symbolic = runtime_name::IsSymbolicVextPath(resources.m_VextPath);
     context.distribution = &distribution;
     context.vextServer = vextServer;
-    WriteResourceEntries(database, context, writer);
+    try {
+      tf::dao::WriteTransaction resourceWrite(*database, kHeld);
+      WriteResourceEntries(database, context, writer);
+      resourceWrite.Commit();
+    } catch (const tf::dao::DaoError& error) {
+      if (!whole.IsIntact()) throw;
+      damage.push_back(resourceId + ": " + error.what());
+    }
+  }
+}
+
+void TraceDamage(const CTagFileServer2& server, const Damage& damage) {
+  for (const std::string& text : damage) {
+    WriteTrace(server.TraceFile(), "  CreateLookUpTable: resource left out: %ws\n", tf::Utf8ToWide(text).c_str());
   }
 }
 
 }  // namespace
 
-HRESULT CreateLookUpTable(CTagFileServer2& server) noexcept {
+HRESULT CreateLookUpTable(CTagFileServer2& server, std::chrono::milliseconds lockWait) noexcept {
   tf::dao::Database* database = server.Database();
   if (database == nullptr) return S_OK;
   try {
-    // The rows are committed together when the outermost operation returns.
-    tf::dao::OperationScope scope(database);
-    try {
-      database->DeleteTableDef(store::kLookupTableName);
-    } catch (...) {
-      // A missing table (or any other failure to drop it) is no failure here.
-    }
+    Damage damage;
+    long resourceCount = 0;
     {
-      CLookupTable table(database);
-      (void)table.CreateTable(store::kLookupTableName);
+      // The write lock is taken before anything is read, and the old table
+      // is replaced in the same transaction: other connections see the old
+      // table or the new one, never both or neither.
+      tf::dao::WriteTransaction whole(*database, lockWait);
+      if (HasTable(*database, store::kLookupTableName)) database->DeleteTableDef(store::kLookupTableName);
+      {
+        CLookupTable table(database);
+        const HRESULT created = table.CreateTable(store::kLookupTableName);
+        if (FAILED(created)) {
+          WriteTrace(server.TraceFile(), "  CreateLookUpTable: the Lookup Table cannot be created: %X\n",
+                     static_cast<unsigned>(created));
+          return E_DATABASEERROR;
+        }
+      }
+      GenerateEntries(database, server.Distribution(), whole, damage, resourceCount);
+      TraceDamage(server, damage);
+      // Not one resource could be read: the old table stays, which serves
+      // at least what it served before.
+      if (resourceCount > 0 && damage.size() == static_cast<std::size_t>(resourceCount)) return E_DATABASEERROR;
+      whole.Commit();
     }
-    GenerateEntries(database, server.Distribution());
+    return damage.empty() ? S_OK : S_FALSE;
+  } catch (const tf::dao::DaoError& error) {
+    WriteTrace(server.TraceFile(), "  CDaoException: %ws\n", tf::Utf8ToWide(error.what()).c_str());
+    return E_DATABASEERROR;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   } catch (...) {
-    // Ends the generation; what was written stays.
+    return E_DATABASEERROR;
   }
-  return S_OK;
 }

@@ -152,12 +152,6 @@ void Connection::Configure(OpenMode mode, bool exclusive) {
     Statement check = Prepare("SELECT count(*) FROM sqlite_schema");
     check.Step();
   }
-  if (!readOnly_) {
-    Statement wal = Prepare("PRAGMA journal_mode=WAL");
-    if (wal.Step() && wal.ColumnText(0) != "wal") {
-      ThrowDaoError(ErrorNumber::kGeneric, "The database cannot be switched to write-ahead logging.");
-    }
-  }
   Exec("PRAGMA synchronous=NORMAL");
   // A page cache of up to 64 MB (negative: KiB) instead of SQLite's 2 MB, so
   // that the upper levels of a large table's indexes stay in memory between
@@ -174,9 +168,47 @@ void Connection::Configure(OpenMode mode, bool exclusive) {
   Exec("PRAGMA temp_store=MEMORY");
   // REPLACE must fire delete triggers, or row counts would drift.
   Exec("PRAGMA recursive_triggers=ON");
+  if (exclusive || mode == OpenMode::kCreate) PrepareForWriting();
   if (exclusive) Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_schema; COMMIT" : "BEGIN EXCLUSIVE; COMMIT");
-  if (!readOnly_) UpgradeInternalSchema(*this);
   LoadCatalog();
+}
+
+void Connection::SwitchToWriteAheadLog() {
+  // Stepped here, not through Statement::Step, which would start an
+  // operation's transaction first: the journal mode cannot change inside one.
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &raw, nullptr);
+  std::string mode;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(raw, 0);
+      mode = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+      rc = SQLITE_OK;
+    }
+  }
+  const int code = sqlite3_extended_errcode(db_);
+  const std::string message = sqlite3_errmsg(db_);
+  sqlite3_finalize(raw);
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) RaiseWith(code, message);
+  if (mode != "wal") ThrowDaoError(ErrorNumber::kGeneric, "The database cannot be switched to write-ahead logging.");
+}
+
+void Connection::PrepareForWriting() {
+  CheckOpen();
+  if (readOnly_ || preparedForWriting_) return;
+  // Set first: the switch and the upgrade are writes themselves, and come
+  // back through BeginWriteIfNeeded.
+  preparedForWriting_ = true;
+  try {
+    // The journal mode cannot change inside a transaction; one open here was
+    // begun by a write that prepared the file already.
+    if (!InTransaction()) SwitchToWriteAheadLog();
+    UpgradeInternalSchema(*this);
+  } catch (...) {
+    preparedForWriting_ = false;
+    throw;
+  }
 }
 
 void Connection::Close() noexcept {
@@ -199,6 +231,7 @@ void Connection::Close() noexcept {
   catalogLoaded_ = false;
   scopeDepth_ = 0;
   poisoned_ = false;
+  preparedForWriting_ = false;
   uncountedTables_.clear();
 }
 
@@ -261,13 +294,22 @@ void Connection::LeaveScope(bool mayThrow) {
 
 bool Connection::InTransaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
 
-void Connection::BeginWriteIfNeeded() {
+void Connection::BeginWriteIfNeeded(std::chrono::milliseconds lockWait) {
   CheckOpen();
   if (readOnly_) ThrowDaoError(ErrorNumber::kReadOnly, "Cannot update. Database or object is read-only.");
   if (poisoned_) ThrowSqliteError(poisonCode_, poisonMessage_);
+  if (!preparedForWriting_) PrepareForWriting();
   if (scopeDepth_ == 0 || InTransaction()) return;
-  Exec("BEGIN IMMEDIATE");
+  const bool longerWait = lockWait.count() != kBusyTimeoutMs;
+  if (longerWait) sqlite3_busy_timeout(db_, static_cast<int>(lockWait.count()));
+  const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (longerWait) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (rc != SQLITE_OK) Raise(rc);
   txnStarted_ = true;
+  // The transaction reads the database as the last commit left it, which may
+  // be another connection's commit that no read of ours has seen yet: what
+  // was cached from before must be checked again.
+  if (DataVersionMoved()) ++counter_;
 }
 
 void Connection::CommitPending() {
@@ -294,10 +336,10 @@ void Connection::CommitPending() {
   ThrowSqliteError(code, message);
 }
 
-AtomicWrite::AtomicWrite(Connection& connection) : connection_(connection) {
+AtomicWrite::AtomicWrite(Connection& connection, std::chrono::milliseconds lockWait) : connection_(connection) {
   connection_.EnterScope();
   try {
-    connection_.BeginWriteIfNeeded();
+    connection_.BeginWriteIfNeeded(lockWait);
     connection_.Exec("SAVEPOINT __tf_atomic");
     open_ = true;
   } catch (...) {
@@ -334,20 +376,22 @@ std::uint64_t Connection::ChangeCounter() {
     moved = true;
     seenTotalChanges_ = total;
   }
-  if (!InTransaction()) {
-    // Stepping the pragma starts a read, which is when SQLite learns of the
-    // commits of other connections; the value moves with each of them.
-    Statement version = Prepare("PRAGMA data_version");
-    if (version.Step()) {
-      std::int64_t value = version.ColumnInteger(0);
-      if (value != seenDataVersion_) {
-        moved = true;
-        seenDataVersion_ = value;
-      }
-    }
-  }
+  // Inside a transaction of ours no other commit can become visible.
+  if (!InTransaction() && DataVersionMoved()) moved = true;
   if (moved) ++counter_;
   return counter_;
+}
+
+bool Connection::DataVersionMoved() {
+  // Stepping the pragma starts a read (or reads the open transaction's
+  // snapshot), which is when SQLite learns of the commits of other
+  // connections; the value moves with each of them.
+  Statement version = Prepare("PRAGMA data_version");
+  if (!version.Step()) return false;
+  const std::int64_t value = version.ColumnInteger(0);
+  if (value == seenDataVersion_) return false;
+  seenDataVersion_ = value;
+  return true;
 }
 
 // --- dependents -------------------------------------------------------------------

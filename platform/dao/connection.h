@@ -27,6 +27,7 @@
 // mutexes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -201,15 +202,22 @@ class Connection {
   enum class OpenMode { kReadWrite, kReadOnly, kCreate };
 
   // Opens `path` (given to SQLite as a plain file name, never a URI). kCreate
-  // makes a new file and fails 3204 when one exists. Sets WAL mode,
-  // synchronous=NORMAL and a busy timeout of kBusyTimeoutMs, checks that the
-  // file is a database (3049 otherwise), and on a writable open brings the
-  // layer's internal tables, row-count triggers and declared extra indexes
-  // up to date (a read-only open writes nothing). `exclusive` holds the
-  // file's lock for the connection's life.
+  // makes a new file and fails 3204 when one exists. Sets synchronous=NORMAL
+  // and a busy timeout of kBusyTimeoutMs and checks that the file is a
+  // database (3049 otherwise). Opening writes nothing to an existing file
+  // (a file that turns out not to be the caller's must stay as it was):
+  // PrepareForWriting runs at the first write, or when the owner asks for
+  // it. A new file and an `exclusive` open are prepared at once. `exclusive`
+  // holds the file's lock for the connection's life.
   static std::shared_ptr<Connection> Open(const std::string& path, OpenMode mode, bool exclusive = false);
 
   static constexpr int kBusyTimeoutMs = 10000;
+
+  // Switches the file to write-ahead logging and brings the layer's internal
+  // tables, row-count triggers and declared extra indexes up to date; writes
+  // nothing when nothing lacks. Once per connection; nothing on a read-only
+  // one.
+  void PrepareForWriting();
 
   ~Connection();  // commits what is pending, then closes
   Connection(const Connection&) = delete;
@@ -257,10 +265,12 @@ class Connection {
   void EnterScope();
   void LeaveScope(bool mayThrow);
   int ScopeDepth() const { return scopeDepth_; }
-  // Call before every write. Inside a scope: starts the transaction with
-  // BEGIN IMMEDIATE (waiting up to the busy timeout) if none is open.
-  // Outside a scope: nothing. Raises 3027 on a read-only connection.
-  void BeginWriteIfNeeded();
+  // Call before every write. Prepares the file for writing on the first
+  // one. Inside a scope: starts the transaction with BEGIN IMMEDIATE
+  // (waiting up to `lockWait` for another writer) if none is open. Outside a
+  // scope: nothing more. Raises 3027 on a read-only connection, 3260 when
+  // the lock is still held after the wait.
+  void BeginWriteIfNeeded(std::chrono::milliseconds lockWait = std::chrono::milliseconds(kBusyTimeoutMs));
   bool InTransaction() const;
   // Commits the open transaction, if any (Close, destruction, compaction).
   void CommitPending();
@@ -324,8 +334,11 @@ class Connection {
   // writable open adds its counting); a failure that ended the transaction
   // is raised.
   void StartDeferredRowCounting();
+  void SwitchToWriteAheadLog();
   void LoadCatalog();
   std::int64_t SchemaCookie();
+  // Reads SQLite's data version; true when it moved since the last read.
+  bool DataVersionMoved();
 
   struct CacheEntry {
     sqlite3_stmt* stmt = nullptr;
@@ -336,6 +349,7 @@ class Connection {
   sqlite3* db_ = nullptr;
   std::string path_;
   bool readOnly_ = false;
+  bool preparedForWriting_ = false;
 
   // Looked up by the text as given, without making a string of it.
   struct TextHash {
@@ -383,9 +397,12 @@ class Connection {
 // operation's transaction.
 class AtomicWrite {
  public:
-  explicit AtomicWrite(Connection& connection);
+  explicit AtomicWrite(Connection& connection,
+                       std::chrono::milliseconds lockWait = std::chrono::milliseconds(Connection::kBusyTimeoutMs));
   ~AtomicWrite();
   void Commit();
+  // False once a storage failure rolled the transaction back.
+  bool IsIntact() const { return open_ && connection_.InTransaction(); }
 
   AtomicWrite(const AtomicWrite&) = delete;
   AtomicWrite& operator=(const AtomicWrite&) = delete;

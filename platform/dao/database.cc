@@ -29,6 +29,8 @@ const std::string& Database::Name() const { return state_->name; }
 
 bool Database::IsReadOnly() const { return state_->connection && state_->connection->IsReadOnly(); }
 
+void Database::PrepareForWriting() { state_->Open().PrepareForWriting(); }
+
 long Database::RecordsAffected() const { return state_->recordsAffected; }
 
 sqlite3* Database::Handle() const { return state_->connection ? state_->connection->Handle() : nullptr; }

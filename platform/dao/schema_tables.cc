@@ -145,6 +145,15 @@ void InsertTableMetadata(Connection& connection, const TableDefInfo& table) {
   }
 }
 
+void DeleteTableMetadata(Connection& connection, std::string_view table) {
+  for (const char* sql : {"DELETE FROM __tf_tables WHERE name = ?1", "DELETE FROM __tf_fields WHERE tbl = ?1",
+                          "DELETE FROM __tf_indexes WHERE tbl = ?1", "DELETE FROM __tf_counts WHERE tbl = ?1"}) {
+    Statement st = connection.Prepare(sql);
+    st.BindText(1, table);
+    st.Run();
+  }
+}
+
 // A table that a tool made without the layer gets its metadata (as read
 // from SQLite) before the layer changes it, so nothing read so far is lost.
 void DescribeIfUndescribed(Connection& connection, const TableInfo& table) {
@@ -232,6 +241,9 @@ void Database::CreateTableDef(const TableDefInfo& table) {
       CreateAutoNumberTrigger(connection, table.name, table.fields[i]);
     }
   }
+  // A table dropped without the layer (by another tool) leaves its
+  // metadata behind; the table made now is described afresh.
+  DeleteTableMetadata(connection, table.name);
   InsertTableMetadata(connection, table);
   connection.CountRowsFromCommit(table.name);
   AddExtraIndexes(connection, table.name);
@@ -273,12 +285,7 @@ void Database::DeleteTableDef(std::string_view name) {
   AtomicWrite write(connection);
   DropRelationsOf(connection, info->name);
   connection.Exec("DROP TABLE " + QuoteIdentifier(info->name));
-  for (const char* sql : {"DELETE FROM __tf_tables WHERE name = ?1", "DELETE FROM __tf_fields WHERE tbl = ?1",
-                          "DELETE FROM __tf_indexes WHERE tbl = ?1", "DELETE FROM __tf_counts WHERE tbl = ?1"}) {
-    Statement st = connection.Prepare(sql);
-    st.BindText(1, info->name);
-    st.Run();
-  }
+  DeleteTableMetadata(connection, info->name);
   write.Commit();
   connection.ClearStatementCache();
   connection.InvalidateCatalog();

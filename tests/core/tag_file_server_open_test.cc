@@ -251,6 +251,48 @@ TEST_F(ServerOpenTest, AMissingLookupTableIsCreated) {
             "Index;ElementName;AbsoluteAddress;Server;");
 }
 
+TEST_F(ServerOpenTest, ALookupTableDroppedByAnotherToolIsMadeAgain) {
+  const std::string path = folder_.File("plant.ssd");
+  tag_file_test::TagFileBuilder(path).AddResource("PLC1").AddSymbol("PLC1", "Motor", "DB1,W0");
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
+  ASSERT_EQ(server->Open(), S_OK);
+  ASSERT_EQ(server->Close(), S_OK);
+  Exec(path, "DROP TABLE \"Lookup Table\"");
+
+  for (int open = 0; open < 2; ++open) {
+    ASSERT_EQ(server->Open(), S_OK) << open;
+    EXPECT_TRUE(Indexed(server.Get(), "PLC1\\MOTOR")) << open;
+    ASSERT_EQ(server->Close(), S_OK);
+  }
+  EXPECT_EQ(Query(path, "SELECT ElementName FROM \"Lookup Table\""), "PLC1\\Motor;");
+}
+
+TEST_F(ServerOpenTest, FilesThatAreNotTagFilesAreLeftExactlyAsTheyWere) {
+  const std::string empty = folder_.File("empty.ssd");
+  std::ofstream{empty};
+  const std::string other = folder_.File("other.db");
+  std::ofstream{other};
+  Exec(other, "CREATE TABLE Notes(text); INSERT INTO Notes VALUES('kept');");
+  ASSERT_EQ(Query(other, "PRAGMA journal_mode"), "delete;");
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  for (const std::string& path : {empty, other}) {
+    const std::string before = bytes(path);
+    ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
+    EXPECT_EQ(server->Open(), E_DATABASEERROR) << path;
+    EXPECT_EQ(bytes(path), before) << path;
+    EXPECT_FALSE(fs::exists(path + "-wal")) << path;
+    EXPECT_FALSE(fs::exists(path + "-journal")) << path;
+  }
+  EXPECT_EQ(Query(other, "SELECT group_concat(name) FROM sqlite_schema"), "Notes;");
+  EXPECT_EQ(Query(other, "PRAGMA journal_mode"), "delete;");
+}
+
 TEST_F(ServerOpenTest, AnElementNameListedTwiceKeepsTheRuntimeNameOfTheFirstRow) {
   const std::string path = folder_.File("plant.ssd");
   tag_file_test::BuildTagFile(path, {{"PLC1\\Motor", "_First"}, {"plc1\\MOTOR", "_Second"}, {"PLC1\\Pump", "_P"}});

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/tag_file_server.h"
+#include "namespace/create_lookup_table.h"
 #include "store/data_types.h"
 #include "store/resource_record_set.h"
 #include "store/table_names.h"
@@ -12,6 +16,7 @@
 #include "tests/namespace/tag_file_rows.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/dao/operation_scope.h"
+#include "tfserver/status_codes.h"
 
 namespace {
 
@@ -85,9 +90,17 @@ class CreateLookupTableTest : public ServerTest {
   }
   CTagFileServer2& Server() { return ServerOf(server_.Get()); }
   std::vector<Entry> Entries() { return tag_file_rows::LookupEntries(*Server().Database()); }
-  std::vector<Entry> Regenerate() {
-    EXPECT_EQ(Server().CreateLookUpTable(), S_OK);
+  std::vector<Entry> Regenerate(HRESULT expected = S_OK) {
+    EXPECT_EQ(Server().CreateLookUpTable(), expected);
     return Entries();
+  }
+  // Runs SQLite text on the tag file through a connection of its own, as
+  // another tool would.
+  void ExecElsewhere(const std::string& sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder_.File("plant.ssd").c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
   }
 
   std::unique_ptr<tag_file_test::TagFileBuilder> builder_;
@@ -226,16 +239,72 @@ TEST_F(CreateLookupTableTest, RegenerationReplacesTheWholeTable) {
   EXPECT_EQ(Regenerate(), expected);
 }
 
-TEST_F(CreateLookupTableTest, AResourceWhoseTablesCannotBeReadEndsTheGenerationQuietly) {
+TEST_F(CreateLookupTableTest, ResourcesWhoseTablesCannotBeReadAreLeftOutAndReported) {
   builder_->AddResource("PLC1").AddResource("PLC2", kController).AddResource("PLC3");
   AddSymbol("PLC1", Symbol("PUMP", TYPE_WORD, "DB5,W2"));
+  AddSymbol("PLC2", Symbol("PUMP", TYPE_WORD, "DB5,W2"));
   AddSymbol("PLC3", Symbol("PUMP", TYPE_WORD, "DB5,W2"));
-  {
-    tf::dao::OperationScope scope(&File());
-    File().DeleteTableDef(store::TableName(store::ResourceTable::kTagList, "PLC2"));
-  }
+  AddSymbol("PLC3", Symbol("BLK", kDataTypeDb, "DB4", "DB4"));
+  AddMember("PLC3", Member(1, 1, "BLK", TYPE_BLOCK, 0, 0));
+  AddMember("PLC3", Member(2, 2, "X", TYPE_BOOL, 1, 0));
   Open();
-  EXPECT_EQ(Regenerate(), (std::vector<Entry>{{"PLC1\\PUMP", "_DB5,W2" + kBand, "@TessaroNet"}}));
+  const Entry plc1{"PLC1\\PUMP", "_DB5,W2" + kBand, "@TessaroNet"};
+  const Entry plc2{"PLC2\\PUMP", kVext + "DB5,W2" + kBand, "@TessaroNet"};
+  ASSERT_EQ(Entries().size(), 4u);
+
+  // Damage done outside the system, one resource at a time; the other
+  // resources' entries are all built, and none of the damaged one's (its
+  // plain symbols were readable, but half a resource would serve some of
+  // its names and not others).
+  struct Case {
+    const char* damage;
+    std::vector<Entry> left;
+  };
+  const Case cases[] = {
+      {"ALTER TABLE \"Structure PLC3\" RENAME COLUMN \"Symbol Name\" TO Name", {plc1, plc2}},
+      {"DROP TABLE \"Tag List PLC1\"", {plc2}},
+  };
+  for (const Case& c : cases) {
+    ExecElsewhere(c.damage);
+    EXPECT_EQ(Regenerate(S_FALSE), c.left) << c.damage;
+  }
+  // No resource left to read: the old table stays as it was.
+  ExecElsewhere("DROP TABLE \"Tag List PLC2\"");
+  EXPECT_EQ(Regenerate(E_DATABASEERROR), (std::vector<Entry>{plc2}));
+}
+
+TEST_F(CreateLookupTableTest, AResourceTableThatCannotBeReadLeavesTheOldTable) {
+  builder_->AddResource("PLC1");
+  AddSymbol("PLC1", Symbol("PUMP", TYPE_WORD, "DB5,W2"));
+  Open();
+  const std::vector<Entry> before = Entries();
+  ASSERT_EQ(before.size(), 1u);
+  ExecElsewhere("DROP TABLE Resource");
+  EXPECT_EQ(Regenerate(E_DATABASEERROR), before);
+}
+
+TEST_F(CreateLookupTableTest, AWriterHoldingTheLockPastTheWaitLeavesTheOldTableAndFails) {
+  builder_->AddResource("PLC1");
+  AddSymbol("PLC1", Symbol("PUMP", TYPE_WORD, "DB5,W2"));
+  Open();
+  const std::vector<Entry> before = Entries();
+  ExecElsewhere("UPDATE \"Tag List PLC1\" SET Address = 'DB6,W4'");
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(folder_.File("plant.ssd").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(::CreateLookUpTable(Server(), std::chrono::milliseconds(200)), E_DATABASEERROR);
+  EXPECT_EQ(Entries(), before) << "neither appended to nor emptied";
+
+  // A writer that lets go within the wait only delays the build.
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  });
+  EXPECT_EQ(::CreateLookUpTable(Server(), std::chrono::seconds(20)), S_OK);
+  release.join();
+  EXPECT_EQ(Entries(), (std::vector<Entry>{{"PLC1\\PUMP", "_DB6,W4" + kBand, "@TessaroNet"}}));
 }
 
 TEST_F(CreateLookupTableTest, AResourceIdThatCannotStandInBracketsIsPassedOver) {
@@ -251,7 +320,7 @@ TEST_F(CreateLookupTableTest, AResourceIdThatCannotStandInBracketsIsPassedOver) 
   }
   AddSymbol("PLC2", Symbol("PUMP", TYPE_WORD, "DB5,W2"));
   Open();
-  EXPECT_EQ(Regenerate(), (std::vector<Entry>{{"PLC2\\PUMP", "_DB5,W2" + kBand, "@TessaroNet"}}));
+  EXPECT_EQ(Regenerate(S_FALSE), (std::vector<Entry>{{"PLC2\\PUMP", "_DB5,W2" + kBand, "@TessaroNet"}}));
 }
 
 TEST_F(CreateLookupTableTest, WithoutATagFileTheCycleDoesNothing) {

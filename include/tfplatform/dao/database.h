@@ -25,6 +25,11 @@ class Database {
   // The path the database was opened or created with.
   const std::string& Name() const;
   bool IsReadOnly() const;
+  // Opening an existing file writes nothing to it; the first write makes it
+  // ready (write-ahead log, the layer's own tables, counts and declared extra
+  // indexes). This does it now, for an owner that has seen that the file is
+  // its own. Nothing on a read-only database.
+  void PrepareForWriting();
 
   // Runs an UPDATE or DELETE in the engine's dialect (a SELECT is refused).
   // `options` may hold dbFailOnError. An UPDATE over a stored query changes

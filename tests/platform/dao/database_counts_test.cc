@@ -167,8 +167,9 @@ TEST_F(CountsTest, ReadOnlyFileWithoutCountsCountsRows) {
     EXPECT_FALSE(connection->Table("Structure P")->counted);
     EXPECT_EQ(connection->RowCount(*connection->Table("Structure P")), 71);
   }
-  // A writable open restores the trigger and recounts.
+  // Preparing a writable open for writing restores the trigger and recounts.
   auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(path_);
+  db->PrepareForWriting();
   auto connection = Connection::Of(*db);
   EXPECT_TRUE(connection->Table("Structure P")->counted);
   EXPECT_EQ(connection->RowCount(*connection->Table("Structure P")), 71);

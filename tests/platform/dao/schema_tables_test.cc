@@ -7,6 +7,7 @@
 #include "dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
+#include "tfplatform/dao/recordset.h"
 
 namespace tf::dao {
 namespace {
@@ -315,14 +316,37 @@ TEST_F(SchemaTablesTest, ReadOnlyOpenOfAFileWithoutLayerMetadataReadsItsTables) 
     EXPECT_EQ(ErrorOf([&] { db->Relation("x"); }), 3265);
     EXPECT_EQ(ErrorOf([&] { db->QueryDefSql("x"); }), 3265);
   }
-  // Read-only wrote nothing; a writable open adds the layer's tables.
+  // Neither a read-only nor a writable open writes anything; the file is
+  // prepared for writing when its owner asks (or at the first write).
+  const std::vector<std::string> noInternalTables{"0"};
   EXPECT_EQ(testing::RawQuery(path, "SELECT count(*) FROM sqlite_schema WHERE name LIKE '\\_\\_tf%' ESCAPE '\\'"),
-            (std::vector<std::string>{"0"}));
+            noInternalTables);
   { auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(path); }
+  EXPECT_EQ(testing::RawQuery(path, "SELECT count(*) FROM sqlite_schema WHERE name LIKE '\\_\\_tf%' ESCAPE '\\'"),
+            noInternalTables);
+  EXPECT_EQ(testing::RawQuery(path, "PRAGMA journal_mode"), (std::vector<std::string>{"delete"}));
+  { Engine::Instance().DefaultWorkspace().OpenDatabase(path)->PrepareForWriting(); }
+  EXPECT_EQ(testing::RawQuery(path, "PRAGMA journal_mode"), (std::vector<std::string>{"wal"}));
   EXPECT_NE(testing::RawQuery(path, "SELECT count(*) FROM sqlite_schema WHERE name LIKE '\\_\\_tf%' ESCAPE '\\'"),
             (std::vector<std::string>{"0"}));
   EXPECT_EQ(testing::RawQuery(path, "SELECT n FROM __tf_counts WHERE tbl = 'Resource'"),
             (std::vector<std::string>{"1"}));
+}
+
+TEST_F(SchemaTablesTest, ATableDroppedByAnotherToolCanBeCreatedAgain) {
+  db_->CreateTableDef(testing::LookupTable());
+  db_->CreateTableDef(testing::ResourceTable());
+  db_.reset();
+  const std::string path = dir_.File("t.ssd");
+  testing::RawQuery(path, "DROP TABLE \"Lookup Table\"");
+
+  db_ = Engine::Instance().DefaultWorkspace().OpenDatabase(path);
+  EXPECT_EQ(ErrorOf([&] { db_->TableDef("Lookup Table"); }), 3265);
+  ASSERT_EQ(ErrorOf([&] { db_->CreateTableDef(testing::LookupTable()); }), 0);
+  ExpectSameTable(testing::LookupTable(), db_->TableDef("Lookup Table"));
+  testing::Sql(*db_, "INSERT INTO \"Lookup Table\"(ElementName, AbsoluteAddress) VALUES('A', 'B')");
+  EXPECT_EQ(db_->OpenRecordset("[Lookup Table]")->RecordCount(), 1);
+  EXPECT_EQ(db_->TableDefCount(), 2);
 }
 
 }  // namespace

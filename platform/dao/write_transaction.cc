@@ -1,0 +1,29 @@
+#include "tfplatform/dao/write_transaction.h"
+
+#include "dao/connection.h"
+#include "tfplatform/dao/database.h"
+
+namespace tf::dao {
+
+struct WriteTransaction::Impl {
+  explicit Impl(std::shared_ptr<Connection> connection, std::chrono::milliseconds lockWait)
+      : holder(std::move(connection)), write(*holder, lockWait) {}
+  std::shared_ptr<Connection> holder;  // outlives `write`, which refers to it
+  AtomicWrite write;
+};
+
+WriteTransaction::WriteTransaction(Database& database, std::chrono::milliseconds lockWait)
+    : impl_(std::make_unique<Impl>(Connection::Of(database), lockWait)) {}
+
+WriteTransaction::~WriteTransaction() = default;
+
+bool WriteTransaction::IsIntact() const { return impl_->write.IsIntact(); }
+
+void WriteTransaction::Commit() {
+  impl_->write.Commit();
+  // Outside any operation the commit is this write's own: a commit that
+  // fails (disk full) must be raised here, not dropped when the scope ends.
+  if (impl_->holder->ScopeDepth() == 1) impl_->holder->CommitPending();
+}
+
+}  // namespace tf::dao
