@@ -31,18 +31,46 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
+std::vector<char*> Argv(std::string& binary, std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(binary.data());
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 }  // namespace
+
+pid_t StartTagfile(const std::vector<std::string>& args) {
+  std::string binary = TAGFILE_BINARY;
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv = Argv(binary, copies);
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+int WaitTagfile(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 CommandResult RunTagfile(const std::vector<std::string>& args) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  std::vector<char*> argv;
   std::string binary = TAGFILE_BINARY;
-  argv.push_back(binary.data());
   std::vector<std::string> copies = args;
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Argv(binary, copies);
 
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork");
@@ -56,10 +84,7 @@ CommandResult RunTagfile(const std::vector<std::string>& args) {
   ::close(errPipe[1]);
   CommandResult result;
   ReadAll(outPipe[0], errPipe[0], result.out, result.err);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-  }
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exitStatus = WaitTagfile(child);
   return result;
 }
 

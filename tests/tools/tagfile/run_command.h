@@ -2,6 +2,8 @@
 // writes and its exit status.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,5 +17,12 @@ struct CommandResult {
 
 // The arguments go to the binary as they are (no shell).
 CommandResult RunTagfile(const std::vector<std::string>& args);
+
+// Starts tagfile with its output thrown away and returns at once; the caller
+// waits for it (or kills it) with WaitTagfile.
+pid_t StartTagfile(const std::vector<std::string>& args);
+// The exit status of a started tagfile; -1 when it did not exit normally
+// (killed).
+int WaitTagfile(pid_t child);
 
 }  // namespace tagfile_test
