@@ -31,29 +31,33 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-std::vector<char*> Argv(std::string& binary, std::vector<std::string>& args) {
+// Starts the binary with `args`, its standard output and error on the given
+// descriptors.
+pid_t Spawn(const std::vector<std::string>& args, int out, int err) {
+  std::string binary = TAGFILE_BINARY;
+  std::vector<std::string> copies = args;
   std::vector<char*> argv;
   argv.push_back(binary.data());
-  for (std::string& arg : args) argv.push_back(arg.data());
+  for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  return argv;
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return child;
 }
 
 }  // namespace
 
 pid_t StartTagfile(const std::vector<std::string>& args) {
-  std::string binary = TAGFILE_BINARY;
-  std::vector<std::string> copies = args;
-  std::vector<char*> argv = Argv(binary, copies);
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork");
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) throw std::runtime_error("/dev/null");
+  const pid_t child = Spawn(args, null, null);
+  ::close(null);
   return child;
 }
 
@@ -68,18 +72,7 @@ CommandResult RunTagfile(const std::vector<std::string>& args) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  std::string binary = TAGFILE_BINARY;
-  std::vector<std::string> copies = args;
-  std::vector<char*> argv = Argv(binary, copies);
-
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork");
-  if (child == 0) {
-    ::dup2(outPipe[1], STDOUT_FILENO);
-    ::dup2(errPipe[1], STDERR_FILENO);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
+  const pid_t child = Spawn(args, outPipe[1], errPipe[1]);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   CommandResult result;
