@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "core/server_name_pool.h"
+#include "session/server_name_pool.h"
 #include "core/server_waits.h"
 #include "engineering/resources_collection.h"
 

@@ -18,13 +18,13 @@
 #include <memory>
 #include <string>
 
-#include "core/lookup_index.h"
-#include "core/server_cursor_set.h"
-#include "core/settings.h"
+#include "session/lookup_index.h"
+#include "session/server_cursor_set.h"
+#include "session/settings.h"
 #include "core/tag_file_server_faces.h"
-#include "core/tf_database.h"
-#include "core/trace_log.h"
-#include "hosting/module_count.h"
+#include "session/tf_database.h"
+#include "session/trace_log.h"
+#include "session/module_count.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfplatform/dao/engine.h"
 

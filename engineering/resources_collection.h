@@ -9,7 +9,7 @@
 // the Resource cursor are empty until then.
 #pragma once
 
-#include "hosting/module_count.h"
+#include "session/module_count.h"
 #include "tfserver/resources.h"
 
 class CTagFileServer2;

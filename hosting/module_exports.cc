@@ -1,7 +1,7 @@
 #include "hosting/module_exports.h"
 
 #include "core/server_waits.h"
-#include "hosting/module_count.h"
+#include "session/module_count.h"
 #include "hosting/server_class_object.h"
 #include "tfserver/class_ids.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/tag_file_server.h"
-#include "hosting/module_count.h"
+#include "session/module_count.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "core/trace_log.h"
+#include "session/trace_log.h"
 #include "tfplatform/com/status.h"
 #include "tfplatform/com/types.h"
 #include "tfplatform/com/variant.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/trace_log.h"
+#include "session/trace_log.h"
 #include "tfplatform/com/types.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/dao/database.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
+#include "session/settings.h"
 #include "store/lookup_table.h"
 #include "tfplatform/dao/database.h"
 

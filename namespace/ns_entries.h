@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hosting/module_count.h"
+#include "session/module_count.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/ns_browse.h"

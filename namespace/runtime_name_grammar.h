@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
+#include "session/settings.h"
 #include "tfplatform/com/types.h"
 
 namespace runtime_name {

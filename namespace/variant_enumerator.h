@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "hosting/module_count.h"
+#include "session/module_count.h"
 #include "tfplatform/com/dispatch.h"
 #include "tfplatform/com/unique_variant.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "core/server_waits.h"
-#include "core/trace_log.h"
+#include "session/trace_log.h"
 #include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_bstr.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
+#include "session/settings.h"
 #include "core/tag_file_server.h"
 #include "tests/support/tag_file_builder.h"
 #include "tfplatform/com/com_ptr.h"

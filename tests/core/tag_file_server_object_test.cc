@@ -2,7 +2,7 @@
 // aggregation, construction and destruction.
 #include <gtest/gtest.h>
 
-#include "core/server_name_pool.h"
+#include "session/server_name_pool.h"
 #include "core/server_waits.h"
 #include "engineering/resources_collection.h"
 #include "tests/core/server_fixture.h"

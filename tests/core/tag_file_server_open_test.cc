@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/server_name_pool.h"
+#include "session/server_name_pool.h"
 #include "core/server_waits.h"
 #include "store/table_names.h"
 #include "tests/core/server_fixture.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/tag_file_server.h"
-#include "hosting/module_count.h"
+#include "session/module_count.h"
 #include "tests/core/server_fixture.h"
 #include "tests/namespace/browse_rows.h"
 #include "tfplatform/com/unique_bstr.h"

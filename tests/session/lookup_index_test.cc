@@ -1,4 +1,4 @@
-#include "core/lookup_index.h"
+#include "session/lookup_index.h"
 
 #include <gtest/gtest.h>
 

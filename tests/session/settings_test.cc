@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "session/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/trace_log.h"
+#include "session/trace_log.h"
 #include "settings_fixture.h"
 #include "tfplatform/com/activation.h"
 #include "tfplatform/com/persist.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/server_name_pool.h"
+#include "session/server_name_pool.h"
 #include "tfplatform/com/types.h"
 
 // The server of a runtime name by the distribution table (row k: prefixes[k]

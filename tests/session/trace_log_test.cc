@@ -1,4 +1,4 @@
-#include "core/trace_log.h"
+#include "session/trace_log.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "core/trace_format.h"
+#include "session/trace_format.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lookup_index.h"
+#include "session/lookup_index.h"
 #include "tfplatform/com/status.h"
 
 namespace {

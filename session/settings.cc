@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "session/settings.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/tf_database.h"
+#include "session/tf_database.h"
 
 #include "tfplatform/com/file_path.h"
 #include "tfplatform/com/text.h"

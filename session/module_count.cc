@@ -1,4 +1,4 @@
-#include "hosting/module_count.h"
+#include "session/module_count.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "core/server_name_pool.h"
+#include "session/server_name_pool.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // CTFDataBase: the open count and the paths it accepts.
-#include "core/tf_database.h"
+#include "session/tf_database.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/server_cursor_set.h"
+#include "session/server_cursor_set.h"
 
 #include "tfplatform/dao/dao_error.h"
 

@@ -1,4 +1,4 @@
-#include "core/trace_log.h"
+#include "session/trace_log.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/trace_format.h"
+#include "session/trace_format.h"
 
 namespace {
 
