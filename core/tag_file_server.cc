@@ -7,9 +7,9 @@
 #include <new>
 #include <utility>
 
-#include "session/server_name_pool.h"
 #include "core/server_waits.h"
 #include "engineering/resources_collection.h"
+#include "session/server_name_pool.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ CTagFileServer2::CTagFileServer2(IUnknown* outer) noexcept : outer_(outer != nul
 }
 
 bool CTagFileServer2::Construct(const Settings* settings) noexcept {
-  CTFResources* resources = CTFResources::Create(this);
+  CTFResources* resources = CTFResources::Create(&Session());
   if (resources == nullptr) return false;
   resources_ = tf::ComPtr<CTFResources>::Adopt(resources);
 

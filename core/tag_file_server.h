@@ -18,15 +18,11 @@
 #include <memory>
 #include <string>
 
-#include "session/lookup_index.h"
-#include "session/server_cursor_set.h"
-#include "session/settings.h"
 #include "core/tag_file_server_faces.h"
-#include "session/tf_database.h"
-#include "session/trace_log.h"
+#include "namespace/name_space.h"
 #include "session/module_count.h"
+#include "session/tag_file_session.h"
 #include "tfplatform/com/com_ptr.h"
-#include "tfplatform/dao/engine.h"
 
 class CTFResources;
 
@@ -35,7 +31,8 @@ class CTagFileServer2 final : public server_faces::ClassFace,
                               public server_faces::EngineerFace,
                               public server_faces::UpdateFace,
                               public server_faces::Update2Face,
-                              public server_faces::ControlEngineFace {
+                              public server_faces::ControlEngineFace,
+                              private TagFileSession {
  public:
   // A new server object queried for riid. `outer` makes it the inner object
   // of an aggregate: riid must then be IUnknown (else CLASS_E_NOAGGREGATION),
@@ -72,17 +69,19 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   HRESULT OpenDatabase() noexcept;
 
   // --- state the other parts of the module reach
-  // The open engine database, or null.
-  tf::dao::Database* Database() const noexcept { return database_ != nullptr ? database_->Engine() : nullptr; }
-  CTFDataBase* TagFileDatabase() const noexcept { return database_.get(); }
-  const std::string& TagFilePath() const noexcept { return tag_file_path_; }
-  const std::string& GivenTagFilePath() const noexcept { return given_tag_file_path_; }
-  const LookupIndex& Index() const noexcept { return index_; }
-  const DistributionTable& Distribution() const noexcept { return distribution_; }
-  const TraceLog* TraceFile() const noexcept { return &trace_; }
+  // What the subsystems share while the tag file is open (the server object
+  // alone opens and closes it).
+  TagFileSession& Session() noexcept { return *this; }
+  using TagFileSession::CursorSet;
+  using TagFileSession::Database;
+  using TagFileSession::Distribution;
+  using TagFileSession::GivenTagFilePath;
+  using TagFileSession::Index;
+  using TagFileSession::TagFileDatabase;
+  using TagFileSession::TagFilePath;
+  using TagFileSession::TraceFile;
   // The name-space position of INSInfo2 (elements joined by "/"), against which relative names resolve.
-  std::string& NsPosition() noexcept { return ns_position_; }
-  ServerCursorSet& CursorSet() noexcept { return cursor_set_; }
+  std::string& NsPosition() noexcept { return name_space_.Position(); }
   CTFResources* Resources() const noexcept { return resources_.Get(); }
   // The item provider that made this object; released with the object.
   void SetProviderLink(IUnknown* provider) noexcept { provider_ = tf::ComPtr<IUnknown>(provider); }
@@ -189,29 +188,14 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   // Close's steps, also run by destruction.
   void CloseTagFile() noexcept;
 
-  // Writes one trace line through this object's trace log.
-  template <typename... Args>
-  void Trace(const char* format, Args... args) const noexcept {
-    WriteTrace(&trace_, format, args...);
-  }
-
   ModuleObjectToken module_object_;
   ULONG references_ = 0;
   InnerUnknown inner_;
   IUnknown* outer_;  // the controlling unknown: the outer object, or &inner_
 
-  LookupIndex index_;
-  TraceLog trace_;
-  std::string tag_file_path_;        // upper case, as TagFile reads it
-  std::string given_tag_file_path_;  // as given: the one resolved on disk
-  std::unique_ptr<CTFDataBase> database_;
-  std::unique_ptr<tf::dao::Workspace> workspace_;
   tf::ComPtr<CTFResources> resources_;
-  ServerCursorSet cursor_set_;
-  std::string ns_position_;
-  std::string ns_filter_;
+  NameSpace name_space_{Session()};
   std::string tree_cursor_;
-  DistributionTable distribution_;
   tf::ComPtr<IUnknown> provider_;
   bool counted_live_ = false;  // construction finished: counted in the live server count
 };

@@ -124,7 +124,7 @@ void CTagFileServer2::OpenAndIndex() {
   // Table) is committed once, when the open ends.
   tf::dao::OperationScope scope(database);
   UpgradeTagFileSchema(*database);
-  if (!HasTable(*database, store::kLookupTableName)) (void)::CreateLookUpTable(*this);
+  if (!HasTable(*database, store::kLookupTableName)) (void)::CreateLookUpTable(Session());
   BuildLookupIndex(*database);
 }
 

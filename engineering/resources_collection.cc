@@ -2,7 +2,9 @@
 
 #include <new>
 
-CTFResources* CTFResources::Create(CTagFileServer2* server) noexcept { return new (std::nothrow) CTFResources(server); }
+CTFResources* CTFResources::Create(TagFileSession* session) noexcept {
+  return new (std::nothrow) CTFResources(session);
+}
 
 STDMETHODIMP CTFResources::QueryInterface(REFIID riid, void** ppvObject) {
   if (ppvObject == nullptr) return E_POINTER;
@@ -71,5 +73,5 @@ void CTFResources::DetachAll() noexcept {
 
 void CTFResources::ServerGone() noexcept {
   DetachAll();
-  server_ = nullptr;
+  session_ = nullptr;
 }

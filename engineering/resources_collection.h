@@ -1,7 +1,8 @@
 // CTFResources: the resources collection of a server object, the one
 // ITFResources2 object that its Resources property hands out. It exists from
-// the server object's construction to its destruction and knows the server
-// object through a back link that holds no reference.
+// the server object's construction to its destruction and reaches the server
+// object's tag file through a back link to its session that holds no
+// reference.
 //
 // Interim: the collection's own operations (listing, looking up and adding
 // resources, monikers) and its dispatch operations answer E_NOTIMPL until the
@@ -12,13 +13,13 @@
 #include "session/module_count.h"
 #include "tfserver/resources.h"
 
-class CTagFileServer2;
+class TagFileSession;
 
 class CTFResources final : public ITFResources2 {
  public:
-  // A new collection with one reference for the caller, linked to `server`;
-  // null when memory runs out.
-  static CTFResources* Create(CTagFileServer2* server) noexcept;
+  // A new collection with one reference for the caller, linked to
+  // `session`; null when memory runs out.
+  static CTFResources* Create(TagFileSession* session) noexcept;
 
   // --- IUnknown
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
@@ -48,13 +49,13 @@ class CTFResources final : public ITFResources2 {
   // The server object is going: the back link is cleared after DetachAll, so
   // a client that still holds the collection reaches nothing through it.
   void ServerGone() noexcept;
-  CTagFileServer2* Server() const noexcept { return server_; }
+  TagFileSession* Session() const noexcept { return session_; }
 
  private:
-  explicit CTFResources(CTagFileServer2* server) noexcept : server_(server) {}
+  explicit CTFResources(TagFileSession* session) noexcept : session_(session) {}
   ~CTFResources() = default;
 
   ModuleObjectToken module_object_;
   ULONG references_ = 1;
-  CTagFileServer2* server_;  // no reference
+  TagFileSession* session_;  // no reference
 };

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/tag_file_server.h"
 #include "namespace/block_expansion.h"
 #include "namespace/lookup_entry_writer.h"
 #include "namespace/runtime_name_grammar.h"
+#include "session/tag_file_session.h"
 #include "store/data_types.h"
 #include "store/lookup_table.h"
 #include "store/resource_record_set.h"
@@ -112,16 +112,16 @@ void GenerateEntries(tf::dao::Database* database, const DistributionTable& distr
   }
 }
 
-void TraceDamage(const CTagFileServer2& server, const Damage& damage) {
+void TraceDamage(const TagFileSession& session, const Damage& damage) {
   for (const std::string& text : damage) {
-    WriteTrace(server.TraceFile(), "  CreateLookUpTable: resource left out: %ws\n", tf::Utf8ToWide(text).c_str());
+    WriteTrace(session.TraceFile(), "  CreateLookUpTable: resource left out: %ws\n", tf::Utf8ToWide(text).c_str());
   }
 }
 
 }  // namespace
 
-HRESULT CreateLookUpTable(CTagFileServer2& server, std::chrono::milliseconds lockWait) noexcept {
-  tf::dao::Database* database = server.Database();
+HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds lockWait) noexcept {
+  tf::dao::Database* database = session.Database();
   if (database == nullptr) return S_OK;
   try {
     Damage damage;
@@ -136,13 +136,13 @@ HRESULT CreateLookUpTable(CTagFileServer2& server, std::chrono::milliseconds loc
         CLookupTable table(database);
         const HRESULT created = table.CreateTable(store::kLookupTableName);
         if (FAILED(created)) {
-          WriteTrace(server.TraceFile(), "  CreateLookUpTable: the Lookup Table cannot be created: %X\n",
+          WriteTrace(session.TraceFile(), "  CreateLookUpTable: the Lookup Table cannot be created: %X\n",
                      static_cast<unsigned>(created));
           return E_DATABASEERROR;
         }
       }
-      GenerateEntries(database, server.Distribution(), whole, damage, resourceCount);
-      TraceDamage(server, damage);
+      GenerateEntries(database, session.Distribution(), whole, damage, resourceCount);
+      TraceDamage(session, damage);
       // Not one resource could be read: the old table stays, which serves
       // at least what it served before.
       if (resourceCount > 0 && damage.size() == static_cast<std::size_t>(resourceCount)) return E_DATABASEERROR;
@@ -150,7 +150,7 @@ HRESULT CreateLookUpTable(CTagFileServer2& server, std::chrono::milliseconds loc
     }
     return damage.empty() ? S_OK : S_FALSE;
   } catch (const tf::dao::DaoError& error) {
-    WriteTrace(server.TraceFile(), "  CDaoException: %ws\n", tf::Utf8ToWide(error.what()).c_str());
+    WriteTrace(session.TraceFile(), "  CDaoException: %ws\n", tf::Utf8ToWide(error.what()).c_str());
     return E_DATABASEERROR;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

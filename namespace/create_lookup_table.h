@@ -5,9 +5,9 @@
 
 #include "tfplatform/com/status.h"
 
-class CTagFileServer2;
+class TagFileSession;
 
-// Throws the Lookup Table of the server object's open tag file away and makes
+// Throws the Lookup Table of the session's open tag file away and makes
 // it anew from the Resource, Tag List, Structure and Bounds tables: one entry
 // per plain symbol and per elementary block member, with its runtime name
 // and server (see namespace/runtime_name_grammar.h). The old table is
@@ -26,4 +26,4 @@ class CTagFileServer2;
 // seconds; the engine layer's default wait would make a build that merely
 // queued behind one fail.
 inline constexpr std::chrono::milliseconds kLookupTableLockWait{60000};
-HRESULT CreateLookUpTable(CTagFileServer2& server, std::chrono::milliseconds lockWait = kLookupTableLockWait) noexcept;
+HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds lockWait = kLookupTableLockWait) noexcept;

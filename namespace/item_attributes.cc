@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tag_file_server.h"
 #include "namespace/attribute_fill.h"
 #include "namespace/element_name.h"
 #include "namespace/lookup_table_rows.h"
+#include "namespace/name_space.h"
 #include "store/find_structure_path.h"
 #include "store/resource_record_set.h"
 #include "store/sql_text.h"
@@ -123,9 +123,9 @@ void HandOut(VARIANT* out, VARTYPE elementType, tf::SafeArray& array) {
 
 }  // namespace
 
-STDMETHODIMP CTagFileServer2::GetDescription(BSTR ElementName, VARIANT, LONG FullName, VARIANT AttributeIDs,
-                                             VARIANT* Attributes, VARIANT* Errors) {
-  const TraceLog* trace = TraceFile();
+HRESULT NameSpace::GetDescription(BSTR ElementName, VARIANT, LONG FullName, VARIANT AttributeIDs, VARIANT* Attributes,
+                                  VARIANT* Errors) {
+  const TraceLog* trace = session_.TraceFile();
   WriteTrace(trace, "> Enter TFServer::INSInfo2::GetDescription '%ws'\n", ElementName);
   if (ElementName == nullptr || Errors == nullptr) {
     WriteTrace(trace, ElementName == nullptr ? "Error: ElementName = NULL\n" : "Error: pvtErrors = NULL\n");
@@ -182,7 +182,7 @@ STDMETHODIMP CTagFileServer2::GetDescription(BSTR ElementName, VARIANT, LONG Ful
         HandOut(Errors, VT_I4, errors);
         return E_INVALIDITEMLEXICAL;
       }
-      tf::dao::Database* database = Database();
+      tf::dao::Database* database = session_.Database();
       tf::dao::OperationScope scope(database);
       if (elements.empty()) {
         // "SYM:" alone names no resource: nothing is read.
@@ -210,9 +210,9 @@ STDMETHODIMP CTagFileServer2::GetDescription(BSTR ElementName, VARIANT, LONG Ful
   return result;
 }
 
-STDMETHODIMP CTagFileServer2::QueryAttributeIDs(BSTR ElementName, VARIANT, LONG FullName, VARIANT* AttributeIDs,
-                                                VARIANT* VarTypes, VARIANT* Texts) {
-  const TraceLog* trace = TraceFile();
+HRESULT NameSpace::QueryAttributeIDs(BSTR ElementName, VARIANT, LONG FullName, VARIANT* AttributeIDs, VARIANT* VarTypes,
+                                     VARIANT* Texts) {
+  const TraceLog* trace = session_.TraceFile();
   WriteTrace(trace, "> Enter TFServer::INSInfo2::QueryAttributeIDs\n");
   if (FullName == 0) {
     WriteTrace(trace, "Info: QueryAttributeIDs implemented only for FullElementNames! \n");
@@ -234,7 +234,7 @@ STDMETHODIMP CTagFileServer2::QueryAttributeIDs(BSTR ElementName, VARIANT, LONG 
   // open, an engine error, memory) is E_NOSUCHITEM.
   bool found = false;
   try {
-    found = LookupTableHolds(Database(), tf::BstrToUtf8(ElementName));
+    found = LookupTableHolds(session_.Database(), tf::BstrToUtf8(ElementName));
   } catch (...) {
     found = false;
   }

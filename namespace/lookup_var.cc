@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/tag_file_server.h"
 #include "namespace/array_conversions.h"
+#include "namespace/name_space.h"
 #include "tfplatform/com/status.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_bstr.h"
@@ -48,9 +48,9 @@ void PutText(SAFEARRAY* array, LONG at, std::string_view text) {
 
 }  // namespace
 
-STDMETHODIMP CTagFileServer2::LookupVar(VARIANT ElementNames, VARIANT, LONG FullName, VARIANT* Servers,
-                                        VARIANT* RuntimeNames, VARIANT* Errors) {
-  const TraceLog* trace = TraceFile();
+HRESULT NameSpace::LookupVar(VARIANT ElementNames, VARIANT, LONG FullName, VARIANT* Servers, VARIANT* RuntimeNames,
+                             VARIANT* Errors) {
+  const TraceLog* trace = session_.TraceFile();
   WriteTrace(trace, FullName != 0 ? "> Enter TFServer::INSInfo2::LookupVar: FullName = true\n"
                                   : "> Enter TFServer::INSInfo2::LookupVar: FullName = false\n");
   HRESULT result = S_OK;
@@ -83,12 +83,12 @@ STDMETHODIMP CTagFileServer2::LookupVar(VARIANT ElementNames, VARIANT, LONG Full
     return E_OUTOFMEMORY;
   }
 
-  const DistributionTable& distribution = Distribution();
+  const DistributionTable& distribution = session_.Distribution();
   try {
     for (ULONG i = 0; i < count; ++i) {
       LONG at = lower + static_cast<LONG>(i);
-      const std::string name = FullName != 0 ? names[i] : NsPosition() + "\\" + names[i];
-      const std::optional<LookupMatch> match = Index().Find(LookupKey(name));
+      const std::string name = FullName != 0 ? names[i] : position_ + "\\" + names[i];
+      const std::optional<LookupMatch> match = session_.Index().Find(LookupKey(name));
       if (!match) {
         LONG error = E_NOSUCHITEM;
         SafeArrayPutElement(errors.Get(), &at, &error);

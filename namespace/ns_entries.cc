@@ -3,9 +3,9 @@
 #include <new>
 #include <string_view>
 
-#include "core/tag_file_server.h"
 #include "namespace/browse_fill.h"
 #include "namespace/variant_enumerator.h"
+#include "session/tag_file_session.h"
 
 namespace {
 
@@ -41,10 +41,10 @@ HRESULT Exception(HRESULT status, EXCEPINFO* info) {
 
 }  // namespace
 
-HRESULT CNSEntries2::Create(CTagFileServer2* server, std::string position, std::string filter, std::string caller,
+HRESULT CNSEntries2::Create(TagFileSession* session, std::string position, std::string filter, std::string caller,
                             tf::ComPtr<CNSEntries2>& out) noexcept {
   out = nullptr;
-  auto* entries = new (std::nothrow) CNSEntries2(server, std::move(position), std::move(filter), std::move(caller));
+  auto* entries = new (std::nothrow) CNSEntries2(session, std::move(position), std::move(filter), std::move(caller));
   if (entries == nullptr) return E_OUTOFMEMORY;
   out = tf::ComPtr<CNSEntries2>(entries);
   return S_OK;
@@ -53,8 +53,8 @@ HRESULT CNSEntries2::Create(CTagFileServer2* server, std::string position, std::
 HRESULT CNSEntries2::SQL_FillArray(LONG ordering) noexcept {
   count_ = 0;
   BrowseFillRequest request;
-  request.database = server_ != nullptr ? server_->Database() : nullptr;
-  request.trace = server_ != nullptr ? server_->TraceFile() : nullptr;
+  request.database = session_ != nullptr ? session_->Database() : nullptr;
+  request.trace = session_ != nullptr ? session_->TraceFile() : nullptr;
   request.position = position_;
   request.filter = filter_;
   request.caller = caller_;

@@ -16,7 +16,7 @@
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/ns_browse.h"
 
-class CTagFileServer2;
+class TagFileSession;
 
 class CNSEntries2 final : public INSEntries {
  public:
@@ -24,12 +24,12 @@ class CNSEntries2 final : public INSEntries {
   static constexpr DISPID kDispidCount = 1;
 
   // A new, empty browse object holding copies of the position, the filter
-  // and the caller text ("INSInfo2" or "IUpdate"). `server` is not
+  // and the caller text ("INSInfo2" or "IUpdate"). `session` is not
   // referenced: it must outlive the fill. E_OUTOFMEMORY.
-  static HRESULT Create(CTagFileServer2* server, std::string position, std::string filter, std::string caller,
+  static HRESULT Create(TagFileSession* session, std::string position, std::string filter, std::string caller,
                         tf::ComPtr<CNSEntries2>& out) noexcept;
 
-  // Drops earlier entries and fills the object from the server's open tag
+  // Drops earlier entries and fills the object from the session's open tag
   // file (see FillBrowseEntries); the count stays 0 on failure.
   HRESULT SQL_FillArray(LONG ordering) noexcept;
 
@@ -57,13 +57,13 @@ class CNSEntries2 final : public INSEntries {
   STDMETHODIMP Sort(LONG lOrdering) override;
 
  private:
-  CNSEntries2(CTagFileServer2* server, std::string position, std::string filter, std::string caller) noexcept
-      : server_(server), position_(std::move(position)), filter_(std::move(filter)), caller_(std::move(caller)) {}
+  CNSEntries2(TagFileSession* session, std::string position, std::string filter, std::string caller) noexcept
+      : session_(session), position_(std::move(position)), filter_(std::move(filter)), caller_(std::move(caller)) {}
   ~CNSEntries2() = default;
 
   ModuleObjectToken module_object_;
   ULONG references_ = 0;
-  CTagFileServer2* server_;  // no reference; used only by the fill
+  TagFileSession* session_;  // no reference; used only by the fill
   std::vector<tf::Variant> entries_;
   LONG count_ = 0;
   std::string position_;

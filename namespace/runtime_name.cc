@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/tag_file_server.h"
 #include "namespace/array_conversions.h"
 #include "namespace/lookup_table_rows.h"
+#include "namespace/name_space.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_safearray.h"
@@ -36,9 +36,9 @@ std::string DottedName(const std::string& element, bool fullName, const std::str
 
 }  // namespace
 
-STDMETHODIMP CTagFileServer2::GetRuntimeName(VARIANT ElementNames, VARIANT, LONG FullName, VARIANT* RuntimeNames,
-                                             VARIANT* Errors) {
-  const TraceLog* trace = TraceFile();
+HRESULT NameSpace::GetRuntimeName(VARIANT ElementNames, VARIANT, LONG FullName, VARIANT* RuntimeNames,
+                                  VARIANT* Errors) {
+  const TraceLog* trace = session_.TraceFile();
   WriteTrace(trace, "> Enter TFServer::INSInfo2::GetRuntimeName\n");
   if (ElementNames.vt != (VT_ARRAY | VT_BSTR)) {
     WriteTrace(trace, "  WRONG VARIANT TYPE: ElementName.vt = %i", static_cast<int>(ElementNames.vt));
@@ -60,7 +60,7 @@ STDMETHODIMP CTagFileServer2::GetRuntimeName(VARIANT ElementNames, VARIANT, LONG
     names.reserve(elements.size());
     errors.reserve(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
-      std::string name = DottedName(elements[i], FullName != 0, NsPosition());
+      std::string name = DottedName(elements[i], FullName != 0, position_);
       const LONG error = name.find('.') == std::string::npos ? E_NOSUCHITEM : 0;
       WriteTrace(trace, "  return RuntimeName(%i) = %s; Error(%i) = %x\n", static_cast<int>(i), name.c_str(),
                  static_cast<int>(i), static_cast<unsigned>(error));
@@ -85,8 +85,8 @@ STDMETHODIMP CTagFileServer2::GetRuntimeName(VARIANT ElementNames, VARIANT, LONG
   return result;
 }
 
-STDMETHODIMP CTagFileServer2::GetElementName(VARIANT RuntimeNames, VARIANT* ElementNames, LONG, VARIANT* Errors) {
-  const TraceLog* trace = TraceFile();
+HRESULT NameSpace::GetElementName(VARIANT RuntimeNames, VARIANT* ElementNames, LONG, VARIANT* Errors) {
+  const TraceLog* trace = session_.TraceFile();
   WriteTrace(trace, "> Enter TFServer::INSInfo2::GetElementName\n");
   if (ElementNames == nullptr || Errors == nullptr) {
     WriteTrace(trace, ElementNames == nullptr ? "Error: ElementNames = NULL\n" : "Error: pErrors = NULL\n");
@@ -113,7 +113,7 @@ STDMETHODIMP CTagFileServer2::GetElementName(VARIANT RuntimeNames, VARIANT* Elem
       tf::SafeArray names = tf::SafeArray::CreateVector(VT_BSTR, lower, count);
       tf::SafeArray errors = tf::SafeArray::CreateVector(VT_I4, lower, count);
       if (!names || !errors) throw std::bad_alloc();
-      tf::dao::Database* database = Database();
+      tf::dao::Database* database = session_.Database();
       for (ULONG i = 0; i < count; ++i) {
         LONG at = lower + static_cast<LONG>(i);
         t = runtimeNames[i];

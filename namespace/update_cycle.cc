@@ -7,6 +7,8 @@
 #include "namespace/runtime_name_grammar.h"
 #include "store/sql_text.h"
 #include "store/table_names.h"
+#include "tfplatform/com/text.h"
+#include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/recordset.h"
 #include "tfplatform/dao/schema.h"
 
@@ -79,6 +81,31 @@ void DeleteRelicts(tf::dao::Database& database, std::string_view resource) noexc
       // This table stays as it was; the next one is taken.
     }
   }
+}
+
+HRESULT ClearUpdateFlags(TagFileSession& session) noexcept {
+  tf::dao::Database* database = session.Database();
+  if (database == nullptr) return S_OK;
+  try {
+    tf::dao::OperationScope scope(database);
+    ClearUpdateFlags(*database);
+  } catch (...) {
+    // Nothing to report.
+  }
+  return S_OK;
+}
+
+HRESULT DeleteRelicts(TagFileSession& session, BSTR resource) noexcept {
+  tf::dao::Database* database = session.Database();
+  if (database == nullptr) return S_OK;
+  try {
+    const std::string name = tf::BstrToUtf8(resource);
+    tf::dao::OperationScope scope(database);
+    DeleteRelicts(*database, name);
+  } catch (...) {
+    // Nothing to report.
+  }
+  return S_OK;
 }
 
 }  // namespace update_cycle

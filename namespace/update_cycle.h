@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "session/tag_file_session.h"
+#include "tfplatform/com/bstr.h"
 #include "tfplatform/dao/database.h"
 
 namespace update_cycle {
@@ -23,5 +25,11 @@ void ClearUpdateFlags(tf::dao::Database& database) noexcept;
 // cascade). A table that is missing, whose Resource row cannot be read or
 // whose sweep fails is left as it was. Never throws.
 void DeleteRelicts(tf::dao::Database& database, std::string_view resource) noexcept;
+
+// The two as operations of the session's open tag file, each committed on
+// its own: S_OK in every case, also without an open tag file (then they do
+// nothing); a failure inside is not reported.
+HRESULT ClearUpdateFlags(TagFileSession& session) noexcept;
+HRESULT DeleteRelicts(TagFileSession& session, BSTR resource) noexcept;
 
 }  // namespace update_cycle

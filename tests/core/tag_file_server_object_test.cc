@@ -103,12 +103,12 @@ TEST_F(ServerObjectTest, ResourcesHandsOutTheOneCollectionThatIsDetachedWhenTheS
   ASSERT_EQ(first.As(resources), S_OK);
   EXPECT_EQ(static_cast<IDispatch*>(resources.Get()), first.Get());
   auto* collection = static_cast<CTFResources*>(resources.Get());
-  EXPECT_EQ(collection->Server(), &ServerOf(server.Get()));
+  EXPECT_EQ(collection->Session(), &ServerOf(server.Get()).Session());
 
   // The collection holds no reference on the server object.
   server.Reset();
   EXPECT_EQ(CTagFileServer2::LiveServerCount(), 0u);
-  EXPECT_EQ(collection->Server(), nullptr);
+  EXPECT_EQ(collection->Session(), nullptr);
 }
 
 // An outer object that aggregates a server object and delegates to it every

@@ -293,7 +293,7 @@ TEST_F(CreateLookupTableTest, AWriterHoldingTheLockPastTheWaitLeavesTheOldTableA
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(folder_.File("plant.ssd").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_EQ(::CreateLookUpTable(Server(), std::chrono::milliseconds(200)), E_DATABASEERROR);
+  EXPECT_EQ(::CreateLookUpTable(Server().Session(), std::chrono::milliseconds(200)), E_DATABASEERROR);
   EXPECT_EQ(Entries(), before) << "neither appended to nor emptied";
 
   // A writer that lets go within the wait only delays the build.
@@ -302,7 +302,7 @@ TEST_F(CreateLookupTableTest, AWriterHoldingTheLockPastTheWaitLeavesTheOldTableA
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
   });
-  EXPECT_EQ(::CreateLookUpTable(Server(), std::chrono::seconds(20)), S_OK);
+  EXPECT_EQ(::CreateLookUpTable(Server().Session(), std::chrono::seconds(20)), S_OK);
   release.join();
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"PLC1\\PUMP", "_DB6,W4" + kBand, "@TessaroNet"}}));
 }

@@ -374,7 +374,7 @@ TEST_F(BrowseTest, NullTextColumnReadsEmpty) {
 TEST_F(BrowseTest, TreeEditingCallerListsHiddenRowsToo) {
   for (const char* position : {"PLC1", "PLC1/DB10"}) {
     tf::ComPtr<CNSEntries2> entries;
-    ASSERT_EQ(CNSEntries2::Create(&Server(), position, "*", std::string(kBrowseCallerUpdate), entries), S_OK);
+    ASSERT_EQ(CNSEntries2::Create(&Server().Session(), position, "*", std::string(kBrowseCallerUpdate), entries), S_OK);
     ASSERT_EQ(entries->SQL_FillArray(0x31), S_OK);
     bool hidden = false;
     for (const Entry& entry : Read(entries.Get())) hidden = hidden || entry.name == L"Hidden";

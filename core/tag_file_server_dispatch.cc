@@ -1,0 +1,29 @@
+// Late-bound calls on every dual face of the server object, and the
+// control-engine face: not provided.
+#include "core/not_provided.h"
+#include "core/tag_file_server.h"
+
+HRESULT CTagFileServer2::FaceGetTypeInfoCount(ServerFaceId, UINT* pctinfo) noexcept {
+  // No type information is offered.
+  if (pctinfo == nullptr) return E_POINTER;
+  *pctinfo = 0;
+  return S_OK;
+}
+
+HRESULT CTagFileServer2::FaceGetTypeInfo(ServerFaceId, UINT, LCID, ITypeInfo** ppTInfo) noexcept {
+  return NotProvided(ppTInfo);
+}
+
+HRESULT CTagFileServer2::FaceGetIDsOfNames(ServerFaceId, REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept {
+  return NotProvided();
+}
+
+HRESULT CTagFileServer2::FaceInvoke(ServerFaceId, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                    UINT*) noexcept {
+  return NotProvided();
+}
+
+STDMETHODIMP CTagFileServer2::AddControlEngine(BSTR, BSTR, BSTR) { return NotProvided(); }
+STDMETHODIMP CTagFileServer2::EditControlEngine(BSTR, BSTR, BSTR) { return NotProvided(); }
+STDMETHODIMP CTagFileServer2::DeleteControlEngine(BSTR) { return NotProvided(); }
+STDMETHODIMP CTagFileServer2::SetAsDefaultControlEngine(BSTR) { return NotProvided(); }
