@@ -7,6 +7,8 @@ function(tf_set_global_flags)
   endif()
   if(TFS_SANITIZE)
     add_compile_options(-fsanitize=${TFS_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    # The engine access layer checks the rules it states (platform/dao/invariants.h).
+    add_compile_definitions(TF_CHECK_INVARIANTS=1)
     add_link_options(-fsanitize=${TFS_SANITIZE})
   endif()
   if(TFS_FUZZ)

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dao/internal_schema.h"
+#include "dao/invariants.h"
 
 namespace tf::dao {
 
@@ -274,6 +275,9 @@ void Connection::EnterScope() {
 }
 
 void Connection::LeaveScope(bool mayThrow) {
+  // A close inside a scope ends every scope at once; the scopes then end
+  // harmlessly.
+  TF_INVARIANT(scopeDepth_ > 0 || db_ == nullptr, "an operation scope is left only after it was entered");
   if (scopeDepth_ == 0) return;
   if (--scopeDepth_ > 0) return;
   if (poisoned_) {
@@ -290,6 +294,14 @@ void Connection::LeaveScope(bool mayThrow) {
       // The scope ends in a destructor; CommitPending rolled back.
     }
   }
+}
+
+bool Connection::NoStatementActive() const {
+  if (db_ == nullptr) return true;
+  for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt(db_, stmt)) {
+    if (sqlite3_stmt_busy(stmt)) return false;
+  }
+  return true;
 }
 
 bool Connection::InTransaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }

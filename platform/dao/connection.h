@@ -272,6 +272,9 @@ class Connection {
   // the lock is still held after the wait.
   void BeginWriteIfNeeded(std::chrono::milliseconds lockWait = std::chrono::milliseconds(kBusyTimeoutMs));
   bool InTransaction() const;
+  // Whether every statement of the connection is reset: true between calls
+  // into the layer (an active read would pin a log snapshot).
+  bool NoStatementActive() const;
   // Commits the open transaction, if any (Close, destruction, compaction).
   void CommitPending();
 

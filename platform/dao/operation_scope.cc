@@ -2,6 +2,7 @@
 #include "tfplatform/dao/operation_scope.h"
 
 #include "dao/connection.h"
+#include "dao/invariants.h"
 #include "tfplatform/dao/database.h"
 
 namespace tf::dao {
@@ -11,11 +12,14 @@ OperationScope::OperationScope(Database* database) {
   // The scope holds the connection, not the database: an operation may
   // destroy its database (a failed open) before the scope ends.
   connection_ = Connection::Of(*database);
+  TF_INVARIANT(connection_->NoStatementActive(), "no statement stays active between calls into the layer");
   connection_->EnterScope();
 }
 
 OperationScope::~OperationScope() {
-  if (connection_) connection_->LeaveScope(false);
+  if (!connection_) return;
+  TF_INVARIANT(connection_->NoStatementActive(), "no statement stays active between calls into the layer");
+  connection_->LeaveScope(false);
 }
 
 }  // namespace tf::dao

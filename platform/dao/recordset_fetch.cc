@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "dao/invariants.h"
 #include "dao/recordset_state.h"
 
 namespace tf::dao {
@@ -143,20 +144,22 @@ void Recordset::State::RequireCurrent() {
   if (bof || eof) ThrowDaoError(ErrorNumber::kNoCurrentRecord, "No current record.");
   if (deleted) ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
   const rs::Stamp stamp = Now();
-  if (current >= 0 && stamp == windowStamp) return;
-  DropWindow();
-  // By identity, without the set's filter: a row changed so that it no longer
-  // matches stays the current row, as it did in the old engine.
-  Statement statement = conn.Prepare(plan->select + " WHERE rowid = ?");
-  statement.BindInteger(1, anchor.Rowid(0));
-  incoming.Clear(plan->FetchWidth());
-  if (statement.Step()) incoming.AppendFrom(statement.get());
-  statement.Reset();
-  if (incoming.empty()) {
-    deleted = true;
-    ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
+  if (current < 0 || stamp != windowStamp) {
+    DropWindow();
+    // By identity, without the set's filter: a row changed so that it no
+    // longer matches stays the current row, as it did in the old engine.
+    Statement statement = conn.Prepare(plan->select + " WHERE rowid = ?");
+    statement.BindInteger(1, anchor.Rowid(0));
+    incoming.Clear(plan->FetchWidth());
+    if (statement.Step()) incoming.AppendFrom(statement.get());
+    statement.Reset();
+    if (incoming.empty()) {
+      deleted = true;
+      ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
+    }
+    Land(Way::kForward, 0, stamp);
   }
-  Land(Way::kForward, 0, stamp);
+  TF_INVARIANT(current >= 0 && windowStamp == Now(), "a row is served only from a window read since its table changed");
 }
 
 void Recordset::State::PassEnd(Way way) {

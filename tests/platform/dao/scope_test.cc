@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "dao/connection.h"
+#include "dao/invariants.h"
 #include "dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
@@ -151,6 +152,23 @@ TEST_F(ScopeTest, TheFirstWriteTakesTheWriteLock) {
   ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY);
   sqlite3_close(other);
+}
+
+// Where the checks are compiled in (the sanitizer build), breaking a rule
+// of the layer stops the process at once.
+TEST_F(ScopeTest, BrokenRulesStopTheProcessWhereTheyAreChecked) {
+  if (!TF_CHECK_INVARIANTS) GTEST_SKIP() << "built without the checks";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto connection = Connection::Of(*db_);
+  EXPECT_DEATH(
+      {
+        Statement reading = connection->Prepare("SELECT * FROM \"Connection P\"");
+        Insert("a");
+        reading.Step();
+        OperationScope scope(db_.get());
+      },
+      "no statement stays active between calls");
+  EXPECT_DEATH(connection->LeaveScope(false), "left only after it was entered");
 }
 
 }  // namespace
