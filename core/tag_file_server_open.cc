@@ -12,7 +12,7 @@
 #include "store/resource_record_set.h"
 #include "store/store_indexes.h"
 #include "store/table_names.h"
-#include "tfplatform/com/file_path.h"
+#include "tfplatform/activation/file_path.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/dao/dao_error.h"
 #include "tfplatform/dao/operation_scope.h"

@@ -3,7 +3,7 @@
 // given; LockServer keeps the module loaded.
 #pragma once
 
-#include "tfplatform/com/class_factory.h"
+#include "tfplatform/activation/class_factory.h"
 
 // The one class object of the server class, made on first request (under
 // the lock of a static's initialisation) and kept until the module goes. Its

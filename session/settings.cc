@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "tfplatform/com/bind_ctx.h"
+#include "tfplatform/activation/bind_ctx.h"
 #include "tfplatform/com/com_ptr.h"
-#include "tfplatform/com/moniker.h"
+#include "tfplatform/activation/moniker.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/configuration.h"

@@ -1,6 +1,6 @@
 #include "session/tf_database.h"
 
-#include "tfplatform/com/file_path.h"
+#include "tfplatform/activation/file_path.h"
 #include "tfplatform/com/text.h"
 
 CTFDataBase::~CTFDataBase() { ForceClose(); }

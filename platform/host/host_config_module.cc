@@ -4,7 +4,7 @@
 #include <new>
 
 #include "host_configuration.h"
-#include "tfplatform/com/class_factory.h"
+#include "tfplatform/activation/class_factory.h"
 
 namespace tf::host {
 namespace {

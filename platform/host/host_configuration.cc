@@ -8,6 +8,7 @@
 #include <new>
 
 #include "host_config_module.h"
+#include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/task_mem.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_safearray.h"
@@ -15,17 +16,6 @@
 
 namespace tf::host {
 namespace {
-
-template <typename Body>
-HRESULT NoThrow(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
-}
 
 HRESULT StatusOfErrno(int error) {
   switch (error) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dcf_parser.h"
-#include "tfplatform/com/persist.h"
+#include "tfplatform/activation/persist.h"
 #include "tfplatform/host/configuration.h"
 
 namespace tf::host {

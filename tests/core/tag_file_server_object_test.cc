@@ -6,7 +6,7 @@
 #include "core/server_waits.h"
 #include "engineering/resources_collection.h"
 #include "tests/core/server_fixture.h"
-#include "tfplatform/com/class_factory.h"
+#include "tfplatform/activation/class_factory.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/dao/engine.h"
 #include "tfserver/status_codes.h"

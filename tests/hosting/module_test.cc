@@ -9,7 +9,7 @@
 
 #include "tests/support/tag_file_builder.h"
 #include "tfplatform/apartment/apartment.h"
-#include "tfplatform/com/activation.h"
+#include "tfplatform/activation/activation.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_bstr.h"

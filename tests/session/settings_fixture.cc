@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "tfplatform/apartment/apartment.h"
-#include "tfplatform/com/activation.h"
+#include "tfplatform/activation/activation.h"
 #include "tfplatform/registry/registry.h"
 
 namespace settings_test {

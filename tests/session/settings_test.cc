@@ -8,8 +8,8 @@
 
 #include "session/trace_log.h"
 #include "settings_fixture.h"
-#include "tfplatform/com/activation.h"
-#include "tfplatform/com/persist.h"
+#include "tfplatform/activation/activation.h"
+#include "tfplatform/activation/persist.h"
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/configuration.h"

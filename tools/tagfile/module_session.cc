@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "tfplatform/apartment/apartment.h"
-#include "tfplatform/com/activation.h"
+#include "tfplatform/activation/activation.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tools/tagfile/progress_display.h"
 #include "tools/tagfile/tool_error.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tfplatform/com/activation.h"
+#include "tfplatform/activation/activation.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfserver/tfserver.h"
 

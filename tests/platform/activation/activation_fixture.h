@@ -10,7 +10,7 @@
 
 #include "test_module.h"
 #include "tfplatform/apartment/apartment.h"
-#include "tfplatform/com/activation.h"
+#include "tfplatform/activation/activation.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfplatform/registry/registry.h"
 

@@ -6,7 +6,7 @@
 
 #include "activation_fixture.h"
 #include "plain_file.h"
-#include "tfplatform/com/item_container.h"
+#include "tfplatform/activation/item_container.h"
 #include "tfplatform/com/text.h"
 
 namespace tf::activation_test {

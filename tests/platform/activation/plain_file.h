@@ -5,8 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "tfplatform/com/class_factory.h"
-#include "tfplatform/com/persist.h"
+#include "tfplatform/activation/class_factory.h"
+#include "tfplatform/activation/persist.h"
 
 namespace tf::activation_test {
 

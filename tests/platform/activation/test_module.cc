@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "tfplatform/com/activation.h"
+#include "tfplatform/activation/activation.h"
 
 namespace {
 

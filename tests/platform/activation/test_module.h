@@ -8,7 +8,7 @@
 #pragma once
 
 #include "tfplatform/com/bstr.h"
-#include "tfplatform/com/item_container.h"
+#include "tfplatform/activation/item_container.h"
 
 struct ITestItem : IUnknown {
   // The path that the document was loaded from.

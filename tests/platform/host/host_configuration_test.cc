@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "tfplatform/apartment/apartment.h"
-#include "tfplatform/com/activation.h"
+#include "tfplatform/activation/activation.h"
 #include "tfplatform/com/com_ptr.h"
-#include "tfplatform/com/moniker.h"
+#include "tfplatform/activation/moniker.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/configuration.h"

@@ -7,9 +7,9 @@
 
 #include "class_keys.h"
 #include "moniker_base.h"
-#include "no_throw.h"
-#include "tfplatform/com/activation.h"
-#include "tfplatform/com/file_path.h"
+#include "tfplatform/activation/activation.h"
+#include "tfplatform/activation/file_path.h"
+#include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/task_mem.h"
 #include "tfplatform/com/text.h"
 

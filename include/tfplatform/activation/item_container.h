@@ -3,7 +3,7 @@
 // binds by asking the object to its left for IOleItemContainer::GetObject.
 #pragma once
 
-#include "tfplatform/com/moniker.h"
+#include "tfplatform/activation/moniker.h"
 
 struct IEnumUnknown;  // not offered by our platform
 TF_DECLARE_INTERFACE_ID(IEnumUnknown, "00000100-0000-0000-C000-000000000046")

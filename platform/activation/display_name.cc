@@ -4,8 +4,8 @@
 #include <string>
 
 #include "moniker_base.h"
-#include "no_throw.h"
-#include "tfplatform/com/file_path.h"
+#include "tfplatform/activation/file_path.h"
+#include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/text.h"
 
 namespace tf::moniker {

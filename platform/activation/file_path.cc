@@ -1,4 +1,4 @@
-#include "tfplatform/com/file_path.h"
+#include "tfplatform/activation/file_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

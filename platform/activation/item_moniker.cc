@@ -4,7 +4,7 @@
 #include <string>
 
 #include "moniker_base.h"
-#include "no_throw.h"
+#include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/task_mem.h"
 
 namespace tf::moniker {

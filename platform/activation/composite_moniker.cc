@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "moniker_base.h"
-#include "no_throw.h"
+#include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/task_mem.h"
 
 namespace tf::moniker {

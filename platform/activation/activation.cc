@@ -1,13 +1,13 @@
 // CoGetClassObject and CoCreateInstance: classes registered in code first,
 // then in-process servers registered in the registry.
-#include "tfplatform/com/activation.h"
+#include "tfplatform/activation/activation.h"
 
 #include "class_keys.h"
 #include "loaded_modules.h"
-#include "no_throw.h"
 #include "registered_classes.h"
 #include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/com_ptr.h"
+#include "tfplatform/com/no_throw.h"
 
 namespace tf::activation {
 namespace {

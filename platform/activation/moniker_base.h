@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tfplatform/activation/item_container.h"
 #include "tfplatform/com/com_ptr.h"
-#include "tfplatform/com/item_container.h"
 
 namespace tf::moniker {
 

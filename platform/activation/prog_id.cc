@@ -2,8 +2,8 @@
 #include <cwchar>
 
 #include "class_keys.h"
-#include "no_throw.h"
-#include "tfplatform/com/activation.h"
+#include "tfplatform/activation/activation.h"
+#include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/text.h"
 
 extern "C" HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {

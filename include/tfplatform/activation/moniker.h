@@ -9,8 +9,8 @@
 // item. A composite binds its rightmost part with the rest as its left.
 #pragma once
 
-#include "tfplatform/com/bind_ctx.h"
-#include "tfplatform/com/persist.h"
+#include "tfplatform/activation/bind_ctx.h"
+#include "tfplatform/activation/persist.h"
 
 struct IMoniker;
 struct IEnumMoniker;  // not offered by our platform

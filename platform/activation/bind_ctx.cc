@@ -1,6 +1,6 @@
 // Bind contexts. A context is used by one binding operation on one thread at
 // a time; only its reference count is atomic.
-#include "tfplatform/com/bind_ctx.h"
+#include "tfplatform/activation/bind_ctx.h"
 
 #include <atomic>
 #include <cstring>
@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "no_throw.h"
+#include "tfplatform/activation/persist.h"
 #include "tfplatform/com/com_ptr.h"
-#include "tfplatform/com/persist.h"
+#include "tfplatform/com/no_throw.h"
 
 namespace tf {
 namespace {

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <vector>
 
-#include "no_throw.h"
+#include "tfplatform/activation/activation.h"
 #include "tfplatform/apartment/apartment.h"
-#include "tfplatform/com/activation.h"
+#include "tfplatform/com/no_throw.h"
 
 namespace tf::activation {
 namespace {

@@ -17,7 +17,7 @@
 // apartment.
 #pragma once
 
-#include "tfplatform/com/class_factory.h"
+#include "tfplatform/activation/class_factory.h"
 #include "tfplatform/com/task_mem.h"
 
 enum CLSCTX : DWORD {
