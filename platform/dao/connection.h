@@ -201,7 +201,8 @@ class Connection {
   enum class OpenMode { kReadWrite, kReadOnly, kCreate };
 
   // Opens `path` (given to SQLite as a plain file name, never a URI). kCreate
-  // makes a new file and fails 3204 when one exists. Sets WAL mode,
+  // makes a new file and fails 3204 when one exists; a create that fails
+  // after making its file removes it. Sets WAL mode,
   // synchronous=NORMAL and a busy timeout of kBusyTimeoutMs, checks that the
   // file is a database (3049 otherwise), and on a writable open brings the
   // layer's internal tables, row-count triggers and declared extra indexes
@@ -350,7 +351,7 @@ class Connection {
 
   int scopeDepth_ = 0;
   std::vector<std::string> uncountedTables_;  // see CountRowsFromCommit
-  bool txnStarted_ = false;  // BEGIN IMMEDIATE of an operation is open
+  bool txnStarted_ = false;                   // BEGIN IMMEDIATE of an operation is open
   // Set when a storage failure rolled the operation back: the rest of the
   // outermost operation fails with this error instead of writing anew.
   bool poisoned_ = false;
