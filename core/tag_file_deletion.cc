@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "tfplatform/dao/sqlite_file.h"
+
 namespace {
 
 struct SqliteCloser {
@@ -37,9 +39,10 @@ HRESULT DeleteTagFile(const std::string& path) noexcept {
   if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return E_ACCESSDENIED;
 
   // Opened read-write: the write lock needs it, and a file that may not be
-  // written may not be deleted either.
+  // written may not be deleted either. Opened as the engine opens it, so
+  // that the probe locks this file whatever its name looks like.
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = tf::dao::OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &raw);
   std::unique_ptr<sqlite3, SqliteCloser> probe(raw);
   if (rc != SQLITE_OK) return E_ACCESSDENIED;
   if (IsHeldOpen(probe.get())) return E_ACCESSDENIED;

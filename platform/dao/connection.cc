@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "dao/internal_schema.h"
 #include "dao/invariants.h"
+#include "dao/long_path_vfs.h"
+#include "tfplatform/dao/sqlite_file.h"
 
 namespace tf::dao {
 
@@ -40,11 +43,18 @@ std::string FolderOf(const std::string& path) {
   ThrowDaoError(ErrorNumber::kFileNotFound, "Could not find file '" + path + "'.");
 }
 
+// The file that a create made: a create that fails removes that file and
+// never one that has taken its place since.
+struct MadeFile {
+  dev_t device;
+  ino_t inode;
+};
+
 // Makes the new, empty file (which SQLite takes as an empty database)
 // atomically, so that two creators never both succeed, and removes log
 // companions that a deleted database may have left: a new database must
 // never meet a stale log.
-void CreateEmptyFile(const std::string& path) {
+MadeFile CreateEmptyFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) {
     int error = errno;
@@ -56,14 +66,39 @@ void CreateEmptyFile(const std::string& path) {
     if (error == ENOSPC) ThrowDaoError(ErrorNumber::kDiskFull, "Cannot create '" + path + "': disk full");
     ThrowDaoError(ErrorNumber::kGeneric, "Cannot create '" + path + "': " + std::strerror(error));
   }
+  struct stat st;
+  const bool known = ::fstat(fd, &st) == 0;
+  const int error = errno;
   ::close(fd);
+  if (!known) {
+    ::unlink(path.c_str());
+    ThrowDaoError(ErrorNumber::kGeneric, "Cannot create '" + path + "': " + std::strerror(error));
+  }
   for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+  return {st.st_dev, st.st_ino};
+}
+
+// Removes what a create that failed after making its file leaves: the file,
+// while it is the one the create made, and the companions that its
+// connection may have made.
+void RemoveMadeFile(const std::string& path, const MadeFile& made) noexcept {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || st.st_dev != made.device || st.st_ino != made.inode) return;
+  ::unlink(path.c_str());
+  try {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+  } catch (...) {
+    // Without memory for a name the companion stays; the next create at the
+    // path removes it.
+  }
 }
 
 // A file in write-ahead-log mode needs its -shm companion even to be read.
-// On a read-only disk (the folder cannot be written, and no log exists, so
-// no writer can be at work) SQLite cannot make it; the file is then opened
-// as immutable, which reads it without any companion.
+// When its folder cannot be written (a read-only disk, or a folder without
+// write permission) and no log exists, SQLite cannot make the companion, and
+// no writer can be at work either, since every writer needs the log: the file
+// is then opened as immutable, which reads it without any companion, whatever
+// the file's own permission.
 bool NeedsImmutableOpen(const std::string& path) {
   if (::access(FolderOf(path).c_str(), W_OK) == 0) return false;
   struct stat st;
@@ -106,36 +141,43 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, OpenMode m
   if (path.empty() || path.find('\0') != std::string::npos) {
     ThrowDaoError(ErrorNumber::kInvalidPath, "'" + path + "' is not a valid path.");
   }
+  std::optional<MadeFile> made;
   if (mode == OpenMode::kCreate) {
-    CreateEmptyFile(path);
+    made = CreateEmptyFile(path);
   } else if (!FileExists(path)) {
     ThrowMissing(path);
   }
-  std::shared_ptr<Connection> connection(new Connection(path));
-  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-  flags |= mode == OpenMode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  sqlite3* db = nullptr;
-  bool immutable = mode != OpenMode::kCreate && ::access(path.c_str(), W_OK) != 0 && NeedsImmutableOpen(path);
-  int rc = immutable
-               ? sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
-                                 SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                 nullptr)
-               : sqlite3_open_v2(SqliteFileName(path).c_str(), &db, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
-    sqlite3_close_v2(db);
-    if ((code & 0xff) == SQLITE_NOMEM) throw std::bad_alloc();
-    ThrowSqliteError(code, message + " ('" + path + "')");
-  }
-  connection->db_ = db;
   try {
-    connection->Configure(mode, exclusive);
+    std::shared_ptr<Connection> connection(new Connection(path));
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    sqlite3* db = nullptr;
+    int rc = SQLITE_OK;
+    if (mode != OpenMode::kCreate && NeedsImmutableOpen(path)) {
+      flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+      rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db, flags, LongPathVfsName());
+    } else {
+      flags |= mode == OpenMode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+      rc = OpenSqliteFile(path, flags, &db);
+    }
+    if (rc != SQLITE_OK) {
+      std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+      sqlite3_close_v2(db);
+      if ((code & 0xff) == SQLITE_NOMEM) throw std::bad_alloc();
+      ThrowSqliteError(code, message + " ('" + path + "')");
+    }
+    connection->db_ = db;
+    try {
+      connection->Configure(mode, exclusive);
+    } catch (...) {
+      connection->Close();
+      throw;
+    }
+    return connection;
   } catch (...) {
-    connection->Close();
+    if (made) RemoveMadeFile(path, *made);
     throw;
   }
-  return connection;
 }
 
 void Connection::Configure(OpenMode mode, bool exclusive) {

@@ -202,10 +202,11 @@ class Connection {
   enum class OpenMode { kReadWrite, kReadOnly, kCreate };
 
   // Opens `path` (given to SQLite as a plain file name, never a URI). kCreate
-  // makes a new file and fails 3204 when one exists. Sets synchronous=NORMAL
-  // and a busy timeout of kBusyTimeoutMs and checks that the file is a
-  // database (3049 otherwise). Opening writes nothing to an existing file
-  // (a file that turns out not to be the caller's must stay as it was):
+  // makes a new file and fails 3204 when one exists; a create that fails
+  // after making its file removes it. Sets synchronous=NORMAL and a busy
+  // timeout of kBusyTimeoutMs and checks that the file is a database (3049
+  // otherwise). Opening writes nothing to an existing file (a file that
+  // turns out not to be the caller's must stay as it was):
   // PrepareForWriting runs at the first write, or when the owner asks for
   // it. A new file and an `exclusive` open are prepared at once. `exclusive`
   // holds the file's lock for the connection's life.
@@ -367,7 +368,7 @@ class Connection {
 
   int scopeDepth_ = 0;
   std::vector<std::string> uncountedTables_;  // see CountRowsFromCommit
-  bool txnStarted_ = false;  // BEGIN IMMEDIATE of an operation is open
+  bool txnStarted_ = false;                   // BEGIN IMMEDIATE of an operation is open
   // Set when a storage failure rolled the operation back: the rest of the
   // outermost operation fails with this error instead of writing anew.
   bool poisoned_ = false;

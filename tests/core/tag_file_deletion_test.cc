@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/long_path.h"
 #include "tests/support/tag_file_builder.h"
 #include "tfplatform/dao/engine.h"
 
@@ -81,6 +82,37 @@ TEST_F(TagFileDeletionTest, WhatIsNoDatabaseIsDeletedAndWhatIsNoFileIsNot) {
   fs::create_directory(folder_.path() / "folder.ssd");
   EXPECT_EQ(DeleteTagFile(folder_.File("folder.ssd")), E_ACCESSDENIED);
   EXPECT_TRUE(fs::is_directory(folder_.path() / "folder.ssd"));
+}
+
+TEST_F(TagFileDeletionTest, ANameThatLooksLikeAUriNamesThatFileAndNoOther) {
+  tag_file_test::WorkingFolder here(folder_.path());
+  // SQLite would read these as the file "plant.ssd" (which does not exist)
+  // and as a database in memory.
+  for (const std::string name : {"file:plant.ssd", "file:plant.ssd?mode=memory"}) {
+    SCOPED_TRACE(name);
+    tag_file_test::BuildTagFile(name);
+    {
+      std::unique_ptr<tf::dao::Workspace> workspace = tf::dao::Engine::Instance().OpenWorkspace();
+      std::unique_ptr<tf::dao::Database> database = workspace->OpenDatabase(name);
+      EXPECT_EQ(DeleteTagFile(name), E_ACCESSDENIED);
+      EXPECT_TRUE(fs::exists(name));
+    }
+    EXPECT_EQ(DeleteTagFile(name), S_OK);
+    EXPECT_FALSE(fs::exists(name));
+  }
+}
+
+TEST_F(TagFileDeletionTest, ATagFileAtAPathLongerThanSqliteItselfTakesIsDeletedOnceItIsClosed) {
+  const std::string path = test_support::PathOfLength(folder_.path().string(), 4000);
+  tag_file_test::BuildTagFile(path);
+  {
+    std::unique_ptr<tf::dao::Workspace> workspace = tf::dao::Engine::Instance().OpenWorkspace();
+    std::unique_ptr<tf::dao::Database> database = workspace->OpenDatabase(path);
+    EXPECT_EQ(DeleteTagFile(path), E_ACCESSDENIED);
+    EXPECT_TRUE(fs::exists(path));
+  }
+  EXPECT_EQ(DeleteTagFile(path), S_OK);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) EXPECT_FALSE(fs::exists(path + suffix)) << suffix;
 }
 
 }  // namespace

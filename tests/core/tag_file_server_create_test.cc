@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/core/server_fixture.h"
+#include "tests/support/long_path.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/dao/engine.h"
 #include "tfserver/status_codes.h"
@@ -138,6 +139,41 @@ TEST_F(ServerCreateTest, OpenAfterCreateCountsTheOpenAndMakesTheLookupTable) {
   EXPECT_EQ(ServerOf(server.Get()).TagFileDatabase()->OpenCount(), 2);
   ASSERT_EQ(server->Close(), S_OK);
   EXPECT_EQ(TablesOf(path), (std::vector<std::string>{"Resource", "Lookup Table"}));
+}
+
+TEST_F(ServerCreateTest, ATagFileAtAPathLongerThanSqliteItselfTakesIsReplacedAndOpened) {
+  const std::string path = test_support::PathOfLength(folder_.path().string(), 4000);
+  tag_file_test::BuildTagFile(path, {{"PLC1\\A", "_A"}});
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
+  ASSERT_EQ(server->Create(), S_OK);
+  ASSERT_EQ(server->Close(), S_OK);
+  EXPECT_EQ(TablesOf(path), std::vector<std::string>{"Resource"});
+  ASSERT_EQ(server->Open(), S_OK);
+  ASSERT_EQ(server->Close(), S_OK);
+  EXPECT_EQ(TablesOf(path), (std::vector<std::string>{"Resource", "Lookup Table"}));
+}
+
+TEST_F(ServerCreateTest, ACreateTheEngineCannotCompleteLeavesNoFile) {
+  // Too long for SQLite to name the file with its journal, not for the system.
+  const std::string path = test_support::PathOfLength(folder_.path().string(), 4088);
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(server->Create(), E_DATABASEERROR) << attempt;
+    EXPECT_FALSE(fs::exists(path)) << attempt;
+  }
+}
+
+TEST_F(ServerCreateTest, CreateOverAFileWhoseNameLooksLikeAUriReplacesThatFile) {
+  tag_file_test::WorkingFolder here(folder_.path());
+  const std::string name = "file:plant.ssd";
+  tag_file_test::BuildTagFile(name, {{"PLC1\\A", "_A"}});
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  ASSERT_EQ(PutTagFile(server.Get(), name), S_OK);
+  ASSERT_EQ(server->Create(), S_OK);
+  ASSERT_EQ(server->Close(), S_OK);
+  EXPECT_EQ(TablesOf(name), std::vector<std::string>{"Resource"});
 }
 
 }  // namespace

@@ -12,10 +12,14 @@
 #include "core/server_waits.h"
 #include "store/table_names.h"
 #include "tests/core/server_fixture.h"
+#include "tests/support/unprivileged.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/dao/engine.h"
+#include "tfplatform/host/ns_browse.h"
+#include "tfplatform/host/ns_info.h"
 #include "tfserver/status_codes.h"
+#include "tfserver/update.h"
 
 namespace server_test {
 namespace {
@@ -184,6 +188,54 @@ TEST_F(ServerOpenTest, AFileWithoutReadPermissionFailsWithADatabaseError) {
   ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
   EXPECT_EQ(server->Open(), E_DATABASEERROR);
   EXPECT_EQ(ServerOf(server.Get()).TagFileDatabase(), nullptr);
+}
+
+TEST_F(ServerOpenTest, ATagFileInAFolderThatCannotBeWrittenIsReadWhateverItsOwnPermission) {
+  fs::create_directory(folder_.path() / "plant");
+  const std::string path = folder_.File("plant/plant.ssd");
+  {
+    tag_file_test::TagFileBuilder builder(path);
+    builder.AddResource("PLC1").AddSymbol("PLC1", "Motor", "DB1,W0").AddLookupTable();
+    builder.AddLookupRow("PLC1\\Motor", "_DB1,W0");
+  }
+  ASSERT_EQ(::chmod(folder_.File("plant").c_str(), 0555), 0);
+  for (mode_t mode : {0444, 0666}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    EXPECT_EQ(
+        test_support::RunUnprivileged([&] {
+          tf::ComPtr<ITFEngineer2> server = NewServer();
+          if (PutTagFile(server.Get(), path) != S_OK || server->Open() != S_OK) return 2;
+          if (Lookup(server.Get(), "PLC1\\MOTOR").first != "_DB1,W0") return 3;
+          tf::ComPtr<INSInfo2> names;
+          if (server->QueryInterface(IID_INSInfo2, names.PutVoid()) != S_OK) return 4;
+          tf::Bstr any(L"*");
+          tf::ComPtr<INSEntries> entries;
+          LONG count = 0;
+          if (names->GetNSEntries(any.Get(), NS_ORDER_PLAIN_NAMES | NS_ORDER_BRANCHES | NS_ORDER_LEAVES, *tf::Variant(),
+                                  0, entries.Put()) != S_OK ||
+              entries->get_Count(&count) != S_OK || count < 1) {
+            return 5;
+          }
+          tf::Bstr motor(L"PLC1\\Motor");
+          tf::Variant ids, types, texts;
+          if (names->QueryAttributeIDs(motor.Get(), *tf::Variant(), 1, ids.Put(), types.Put(), texts.Put()) != S_OK) {
+            return 6;
+          }
+          // A write fails as on any read-only file: the Lookup Table cannot
+          // be replaced, says so, and stays as it was.
+          tf::ComPtr<IUpdate2> update;
+          if (server->QueryInterface(IID_IUpdate2, update.PutVoid()) != S_OK ||
+              update->CreateLookUpTable() != E_DATABASEERROR) {
+            return 7;
+          }
+          names.Reset();
+          update.Reset();
+          if (server->Close() != S_OK || server->Open() != S_OK) return 8;
+          return Lookup(server.Get(), "PLC1\\MOTOR").first == "_DB1,W0" ? 0 : 9;
+        }),
+        0);
+  }
 }
 
 TEST_F(ServerOpenTest, AnOlderTagFileIsBroughtUpToDateOnceAndASecondOpenChangesNothing) {

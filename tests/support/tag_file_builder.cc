@@ -57,6 +57,15 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::File(std::string_view relative) const { return (path_ / relative).string(); }
 
+WorkingFolder::WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(folder);
+}
+
+WorkingFolder::~WorkingFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
 TagFileBuilder::TagFileBuilder(const std::string& path) {
   DeclareStoreIndexes();
   workspace_ = tf::dao::Engine::Instance().OpenWorkspace();

@@ -29,6 +29,19 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Makes `folder` the working folder of the process for the object's life
+// (for names that are relative to it).
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& folder);
+  ~WorkingFolder();
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 // Builds a tag file in a workspace of its own. The file is created with the
 // Resource table; everything else is added by the calls. Close (or the
 // destructor) closes it, so that no connection of the builder holds it.

@@ -2,42 +2,23 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <functional>
+#include <cstdlib>
 
 #include "dao/connection.h"
 #include "dao_test_support.h"
+#include "tests/support/long_path.h"
+#include "tests/support/unprivileged.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 
 namespace tf::dao {
 namespace {
 
+using test_support::RunUnprivileged;
 using testing::ErrorOf;
 using testing::TempDir;
-
-// Runs `body` in a child process without root's right to ignore file
-// permissions, so that permission tests mean the same for every user.
-// Answers the child's exit status (0 when every expectation held).
-int RunUnprivileged(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-    int result = 91;
-    try {
-      result = body();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "unprivileged: %s\n", error.what());
-    }
-    ::_exit(result);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
 
 std::unique_ptr<Database> CreateWithTable(const std::string& path) {
   auto db = Engine::Instance().DefaultWorkspace().CreateDatabase(path, dbLangGeneral);
@@ -171,20 +152,29 @@ TEST(DatabaseOpenTest, PermissionsGiveCodedErrors) {
             }),
             0);
 
-  // A read-only file in a folder that cannot be written (a read-only disk):
-  // both kinds of open read it; writes fail with 3027.
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  for (bool readOnly : {true, false}) {
-    SCOPED_TRACE(readOnly);
-    EXPECT_EQ(RunUnprivileged([&] {
-                auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(path, false, readOnly);
-                if (!db->IsReadOnly()) return 2;
-                if (db->TableDefCount() != 1) return 3;
-                int number = ErrorOf([&] { db->Execute("DELETE FROM Resource", dbFailOnError); });
-                return number == 3027 ? 0 : 4;
-              }),
-              0);
+  // A file in a folder that cannot be written (a read-only disk), whether the
+  // file itself may be written or not: both kinds of open read it; writes
+  // fail with 3027. The same at a path longer than SQLite's own file layer
+  // takes.
+  const std::string deep = test_support::PathOfLength(dir.path(), 4000);
+  testing::WriteFile(deep, testing::ReadFile(path));
+  for (const std::string& file : {path, deep}) {
+    ASSERT_EQ(::chmod(file.substr(0, file.rfind('/')).c_str(), 0555), 0);
+    for (mode_t mode : {0444, 0666}) {
+      ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+      for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "length " << file.size() << ", mode " << std::oct << mode << ", read only " << readOnly);
+        EXPECT_EQ(RunUnprivileged([&] {
+                    auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(file, false, readOnly);
+                    if (!db->IsReadOnly()) return 2;
+                    if (db->TableDefCount() != 1) return 3;
+                    int number = ErrorOf([&] { db->Execute("DELETE FROM Resource", dbFailOnError); });
+                    return number == 3027 ? 0 : 4;
+                  }),
+                  0);
+      }
+    }
   }
 }
 
