@@ -153,9 +153,9 @@ consteval TableIndex UniqueIndex(std::string_view name, std::initializer_list<st
 }
 
 // A table's columns and indexes, and the record class's binding derived from
-// them at compile time: the bound columns in column order. Declare it
-// constexpr, so that it is checked while compiling and the binding lives as
-// long as the program.
+// them: the bound columns in column order. It is built and checked while
+// compiling; keep it in a constexpr variable at namespace scope, as the record
+// class holds on to its binding for the program's lifetime.
 template <class Row, std::size_t ColumnCount, std::size_t IndexCount>
 class TableSchema {
  public:
