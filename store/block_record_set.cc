@@ -1,43 +1,31 @@
 #include "store/block_record_set.h"
 
 #include <array>
-#include <utility>
 
 #include "store/table_layout.h"
+#include "store/table_schema.h"
 
 namespace {
 
 using Row = store::BlockRow;
+using store::BoundColumn;
 using tf::dao::FieldType;
 
-constexpr std::array kBindings = {
-    store::Bind("Block Type", &Row::m_BlockType),
-    store::Bind("Symbol Name", &Row::m_SymbolName),
-    store::BindDate("Time Stamp", &Row::m_TimeStamp),
+constexpr store::TableSchema kTable{
+    std::array{
+        BoundColumn("Block Type", FieldType::kText, 50, &Row::m_BlockType),
+        BoundColumn("Symbol Name", FieldType::kText, 50, &Row::m_SymbolName),
+        BoundColumn("Time Stamp", FieldType::kDate, 8, &Row::m_TimeStamp),
+    },
+    std::array{store::PrimaryKey({"Block Type"}), store::UniqueIndex("SecondaryIndex", {"Symbol Name"})},
 };
 
 }  // namespace
 
-CBlockRecordSet::CBlockRecordSet(tf::dao::Database* database) : CRecordSet(database, kBindings) {}
+CBlockRecordSet::CBlockRecordSet(tf::dao::Database* database) : CRecordSet(database, kTable.Bindings()) {}
 
 HRESULT CBlockRecordSet::CreateTable(std::string_view name) noexcept {
   return store::CreateTableFromLayout(GetDatabase(), &Layout, name);
 }
 
-tf::dao::TableDefInfo CBlockRecordSet::Layout(std::string_view name) {
-  tf::dao::TableDefInfo table;
-  table.name = name;
-  table.fields = {
-      store::Column("Block Type", FieldType::kText, 50),
-      store::Column("Symbol Name", FieldType::kText, 50),
-      store::Column("Time Stamp", FieldType::kDate, 8),
-  };
-  table.indexes.push_back(store::PrimaryKeyIndex({"Block Type"}));
-  tf::dao::IndexInfo secondary;
-  secondary.name = "SecondaryIndex";
-  secondary.fields = {{"Symbol Name", false}};
-  secondary.unique = true;
-  secondary.ignoreNulls = true;
-  table.indexes.push_back(std::move(secondary));
-  return table;
-}
+tf::dao::TableDefInfo CBlockRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }

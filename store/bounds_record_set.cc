@@ -3,36 +3,30 @@
 #include <array>
 
 #include "store/table_layout.h"
+#include "store/table_schema.h"
 
 namespace {
 
 using Row = store::BoundsRow;
+using store::BoundColumn;
 using tf::dao::FieldType;
 
-constexpr std::array kBindings = {
-    store::Bind("ID", &Row::m_ID),
-    store::Bind("Dimension", &Row::m_Dimension),
-    store::Bind("Low Bound", &Row::m_LowBound),
-    store::Bind("High Bound", &Row::m_HighBound),
+constexpr store::TableSchema kTable{
+    std::array{
+        BoundColumn("ID", FieldType::kLong, 4, &Row::m_ID),
+        BoundColumn("Dimension", FieldType::kByte, 1, &Row::m_Dimension),
+        BoundColumn("Low Bound", FieldType::kInteger, 2, &Row::m_LowBound),
+        BoundColumn("High Bound", FieldType::kInteger, 2, &Row::m_HighBound),
+    },
+    std::array{store::PrimaryKey({"ID", "Dimension"})},
 };
 
 }  // namespace
 
-CBoundsRecordSet::CBoundsRecordSet(tf::dao::Database* database) : CRecordSet(database, kBindings) {}
+CBoundsRecordSet::CBoundsRecordSet(tf::dao::Database* database) : CRecordSet(database, kTable.Bindings()) {}
 
 HRESULT CBoundsRecordSet::CreateTable(std::string_view name) noexcept {
   return store::CreateTableFromLayout(GetDatabase(), &Layout, name);
 }
 
-tf::dao::TableDefInfo CBoundsRecordSet::Layout(std::string_view name) {
-  tf::dao::TableDefInfo table;
-  table.name = name;
-  table.fields = {
-      store::Column("ID", FieldType::kLong, 4),
-      store::Column("Dimension", FieldType::kByte, 1),
-      store::Column("Low Bound", FieldType::kInteger, 2),
-      store::Column("High Bound", FieldType::kInteger, 2),
-  };
-  table.indexes.push_back(store::PrimaryKeyIndex({"ID", "Dimension"}));
-  return table;
-}
+tf::dao::TableDefInfo CBoundsRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }

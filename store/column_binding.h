@@ -1,6 +1,6 @@
-// The declarative binding of a record class: one entry per bound column, in
-// the table's column order, naming the column and the row member it
-// exchanges with.
+// A record class's binding of one column: the column's name and the row
+// member it exchanges with. A record class's bindings come from its table's
+// schema (store/table_schema.h), bound columns in the table's column order.
 #pragma once
 
 #include <string>
@@ -21,15 +21,5 @@ struct ColumnBinding {
   Member member;
   bool isDate = false;
 };
-
-template <class Row, class T>
-constexpr ColumnBinding<Row> Bind(std::string_view column, T Row::*member) {
-  return ColumnBinding<Row>{column, member, false};
-}
-
-template <class Row>
-constexpr ColumnBinding<Row> BindDate(std::string_view column, DATE Row::*member) {
-  return ColumnBinding<Row>{column, member, true};
-}
 
 }  // namespace store

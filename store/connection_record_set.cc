@@ -3,32 +3,28 @@
 #include <array>
 
 #include "store/table_layout.h"
+#include "store/table_schema.h"
 
 namespace {
 
 using Row = store::ConnectionRow;
+using store::BoundColumn;
 using tf::dao::FieldType;
 
-constexpr std::array kBindings = {
-    store::Bind("Connection", &Row::m_Connection),
-    store::Bind("Default Connection", &Row::m_DefaultConnection),
+constexpr store::TableSchema kTable{
+    std::array{
+        BoundColumn("Connection", FieldType::kText, 100, &Row::m_Connection),
+        BoundColumn("Default Connection", FieldType::kText, 10, &Row::m_DefaultConnection),
+    },
+    std::array{store::PrimaryKey({"Connection"})},
 };
 
 }  // namespace
 
-CConnectionRecordSet::CConnectionRecordSet(tf::dao::Database* database) : CRecordSet(database, kBindings) {}
+CConnectionRecordSet::CConnectionRecordSet(tf::dao::Database* database) : CRecordSet(database, kTable.Bindings()) {}
 
 HRESULT CConnectionRecordSet::CreateTable(std::string_view name) noexcept {
   return store::CreateTableFromLayout(GetDatabase(), &Layout, name);
 }
 
-tf::dao::TableDefInfo CConnectionRecordSet::Layout(std::string_view name) {
-  tf::dao::TableDefInfo table;
-  table.name = name;
-  table.fields = {
-      store::Column("Connection", FieldType::kText, 100),
-      store::Column("Default Connection", FieldType::kText, 10),
-  };
-  table.indexes.push_back(store::PrimaryKeyIndex({"Connection"}));
-  return table;
-}
+tf::dao::TableDefInfo CConnectionRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }

@@ -3,37 +3,32 @@
 #include <array>
 
 #include "store/table_layout.h"
+#include "store/table_schema.h"
 
 namespace {
 
 using Row = store::LookupTableRow;
+using store::BoundColumn;
 using tf::dao::FieldType;
 
-// The address column is bound as "absoluteAddress": column names match
-// without regard to case.
-constexpr std::array kBindings = {
-    store::Bind("ElementName", &Row::m_ElementName),
-    store::Bind("absoluteAddress", &Row::m_AbsoluteAddress),
-    store::Bind("Server", &Row::m_Server),
+constexpr store::TableSchema kTable{
+    std::array{
+        // The engine numbers the rows; a writer never sets Index, and no
+        // reader needs it, so the record class does not exchange it.
+        store::UnboundColumn<Row>("Index", FieldType::kLong, 4, tf::dao::dbAutoIncrField),
+        BoundColumn("ElementName", FieldType::kMemo, 1024, &Row::m_ElementName),
+        BoundColumn("AbsoluteAddress", FieldType::kMemo, 1024, &Row::m_AbsoluteAddress).BoundAs("absoluteAddress"),
+        BoundColumn("Server", FieldType::kMemo, 512, &Row::m_Server),
+    },
+    std::array{store::PrimaryKey({"Index"})},
 };
 
 }  // namespace
 
-CLookupTable::CLookupTable(tf::dao::Database* database) : CRecordSet(database, kBindings) {}
+CLookupTable::CLookupTable(tf::dao::Database* database) : CRecordSet(database, kTable.Bindings()) {}
 
 HRESULT CLookupTable::CreateTable(std::string_view name) noexcept {
   return store::CreateTableFromLayout(GetDatabase(), &Layout, name);
 }
 
-tf::dao::TableDefInfo CLookupTable::Layout(std::string_view name) {
-  tf::dao::TableDefInfo table;
-  table.name = name;
-  table.fields = {
-      store::Column("Index", FieldType::kLong, 4, tf::dao::dbAutoIncrField),
-      store::Column("ElementName", FieldType::kMemo, 1024),
-      store::Column("AbsoluteAddress", FieldType::kMemo, 1024),
-      store::Column("Server", FieldType::kMemo, 512),
-  };
-  table.indexes.push_back(store::PrimaryKeyIndex({"Index"}));
-  return table;
-}
+tf::dao::TableDefInfo CLookupTable::Layout(std::string_view name) { return kTable.Layout(name); }

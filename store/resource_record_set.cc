@@ -3,42 +3,36 @@
 #include <array>
 
 #include "store/table_layout.h"
+#include "store/table_schema.h"
 
 namespace {
 
 using Row = store::ResourceRow;
+using store::BoundColumn;
 using tf::dao::FieldType;
 
-constexpr std::array kBindings = {
-    store::Bind("Resource ID", &Row::m_ResourceID),
-    store::Bind("Vext Path", &Row::m_VextPath),
-    store::Bind("DCOM Address", &Row::m_DCOMAddress),
-    store::BindDate("Time Stamp", &Row::m_TimeStamp),
-    store::Bind("Instance Name", &Row::m_InstanceName),
-    store::Bind("Moniker", &Row::m_Moniker),
-    store::Bind("Version", &Row::m_Version),
-    store::Bind("Default Resource", &Row::m_DefaultResource),
-    store::Bind("Dirty Flag", &Row::m_DirtyFlag),
+constexpr store::TableSchema kTable{
+    std::array{
+        BoundColumn("Resource ID", FieldType::kText, 50, &Row::m_ResourceID),
+        BoundColumn("Vext Path", FieldType::kText, 255, &Row::m_VextPath),
+        BoundColumn("DCOM Address", FieldType::kText, 255, &Row::m_DCOMAddress),
+        BoundColumn("Time Stamp", FieldType::kDate, 8, &Row::m_TimeStamp),
+        BoundColumn("Instance Name", FieldType::kText, 255, &Row::m_InstanceName),
+        BoundColumn("Moniker", FieldType::kText, 255, &Row::m_Moniker),
+        BoundColumn("Version", FieldType::kText, 40, &Row::m_Version),
+        BoundColumn("Default Resource", FieldType::kText, 10, &Row::m_DefaultResource),
+        BoundColumn("Dirty Flag", FieldType::kText, 10, &Row::m_DirtyFlag),
+    },
+    std::array{store::PrimaryKey({"Resource ID"})},
 };
 
 }  // namespace
 
-CResourceRecordSet::CResourceRecordSet(tf::dao::Database* database) : CRecordSet(database, kBindings, "[Resource]") {}
+CResourceRecordSet::CResourceRecordSet(tf::dao::Database* database)
+    : CRecordSet(database, kTable.Bindings(), "[Resource]") {}
 
 HRESULT CResourceRecordSet::CreateTable(std::string_view name) noexcept {
   return store::CreateTableFromLayout(GetDatabase(), &Layout, name);
 }
 
-tf::dao::TableDefInfo CResourceRecordSet::Layout(std::string_view name) {
-  tf::dao::TableDefInfo table;
-  table.name = name;
-  table.fields = {
-      store::Column("Resource ID", FieldType::kText, 50),    store::Column("Vext Path", FieldType::kText, 255),
-      store::Column("DCOM Address", FieldType::kText, 255),  store::Column("Time Stamp", FieldType::kDate, 8),
-      store::Column("Instance Name", FieldType::kText, 255), store::Column("Moniker", FieldType::kText, 255),
-      store::Column("Version", FieldType::kText, 40),        store::Column("Default Resource", FieldType::kText, 10),
-      store::Column("Dirty Flag", FieldType::kText, 10),
-  };
-  table.indexes.push_back(store::PrimaryKeyIndex({"Resource ID"}));
-  return table;
-}
+tf::dao::TableDefInfo CResourceRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }

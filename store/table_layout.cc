@@ -14,16 +14,6 @@ tf::dao::FieldInfo Column(std::string_view name, tf::dao::FieldType type, long s
   return field;
 }
 
-tf::dao::IndexInfo PrimaryKeyIndex(std::initializer_list<std::string_view> fields) {
-  tf::dao::IndexInfo index;
-  index.name = "PrimaryKey";
-  for (std::string_view field : fields) index.fields.push_back({std::string(field), false});
-  index.primary = true;
-  index.unique = true;
-  index.required = true;
-  return index;
-}
-
 HRESULT CreateTableFromLayout(tf::dao::Database* database, TableLayoutFunction layout, std::string_view name) noexcept {
   if (database == nullptr) return E_CREATETABLEFAILED;
   try {

@@ -1,7 +1,6 @@
 // Building a table layout and appending it as one step.
 #pragma once
 
-#include <initializer_list>
 #include <string_view>
 
 #include "tfplatform/com/status.h"
@@ -13,10 +12,6 @@ namespace store {
 // A column as created: name, type, size handed to the engine (it matters
 // only for text columns) and field attributes. Any column may be null.
 tf::dao::FieldInfo Column(std::string_view name, tf::dao::FieldType type, long size, long attributes = 0);
-
-// "PrimaryKey": primary, unique, required, not clustered, nulls not ignored,
-// fields ascending.
-tf::dao::IndexInfo PrimaryKeyIndex(std::initializer_list<std::string_view> fields);
 
 using TableLayoutFunction = tf::dao::TableDefInfo (*)(std::string_view name);
 

@@ -3,46 +3,38 @@
 #include <array>
 
 #include "store/table_layout.h"
+#include "store/table_schema.h"
 
 namespace {
 
 using Row = store::TagListRow;
+using store::BoundColumn;
 using tf::dao::FieldType;
 
-constexpr std::array kBindings = {
-    store::Bind("Symbol Name", &Row::m_SymbolName),
-    store::Bind("Data Type", &Row::m_DataType),
-    store::Bind("Block Type", &Row::m_BlockType),
-    store::Bind("Address", &Row::m_Address),
-    store::Bind("Source", &Row::m_Source),
-    store::BindDate("Time Stamp", &Row::m_TimeStamp),
-    store::Bind("Connection", &Row::m_Connection),
-    store::Bind("Access", &Row::m_Access),
-    store::Bind("Visible", &Row::m_Visible),
-    store::Bind("EUHi", &Row::m_EUHi),
-    store::Bind("EULo", &Row::m_EULo),
-    store::Bind("Updated", &Row::m_Updated),
+constexpr store::TableSchema kTable{
+    std::array{
+        BoundColumn("Symbol Name", FieldType::kText, 255, &Row::m_SymbolName),
+        BoundColumn("Data Type", FieldType::kByte, 1, &Row::m_DataType),
+        BoundColumn("Block Type", FieldType::kText, 255, &Row::m_BlockType),
+        BoundColumn("Address", FieldType::kText, 255, &Row::m_Address),
+        BoundColumn("Source", FieldType::kByte, 1, &Row::m_Source),
+        BoundColumn("Time Stamp", FieldType::kDate, 8, &Row::m_TimeStamp),
+        BoundColumn("Connection", FieldType::kText, 100, &Row::m_Connection),
+        BoundColumn("Access", FieldType::kByte, 1, &Row::m_Access),
+        BoundColumn("Visible", FieldType::kByte, 1, &Row::m_Visible),
+        BoundColumn("EUHi", FieldType::kDouble, 0, &Row::m_EUHi),
+        BoundColumn("EULo", FieldType::kDouble, 0, &Row::m_EULo),
+        BoundColumn("Updated", FieldType::kByte, 0, &Row::m_Updated),
+    },
+    std::array{store::PrimaryKey({"Symbol Name"})},
 };
 
 }  // namespace
 
-CTagListRecordSet::CTagListRecordSet(tf::dao::Database* database) : CRecordSet(database, kBindings) {}
+CTagListRecordSet::CTagListRecordSet(tf::dao::Database* database) : CRecordSet(database, kTable.Bindings()) {}
 
 HRESULT CTagListRecordSet::CreateTable(std::string_view name) noexcept {
   return store::CreateTableFromLayout(GetDatabase(), &Layout, name);
 }
 
-tf::dao::TableDefInfo CTagListRecordSet::Layout(std::string_view name) {
-  tf::dao::TableDefInfo table;
-  table.name = name;
-  table.fields = {
-      store::Column("Symbol Name", FieldType::kText, 255), store::Column("Data Type", FieldType::kByte, 1),
-      store::Column("Block Type", FieldType::kText, 255),  store::Column("Address", FieldType::kText, 255),
-      store::Column("Source", FieldType::kByte, 1),        store::Column("Time Stamp", FieldType::kDate, 8),
-      store::Column("Connection", FieldType::kText, 100),  store::Column("Access", FieldType::kByte, 1),
-      store::Column("Visible", FieldType::kByte, 1),       store::Column("EUHi", FieldType::kDouble, 0),
-      store::Column("EULo", FieldType::kDouble, 0),        store::Column("Updated", FieldType::kByte, 0),
-  };
-  table.indexes.push_back(store::PrimaryKeyIndex({"Symbol Name"}));
-  return table;
-}
+tf::dao::TableDefInfo CTagListRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }

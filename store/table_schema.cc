@@ -1,0 +1,16 @@
+#include "store/table_schema.h"
+
+namespace store {
+
+tf::dao::IndexInfo TableIndex::Info() const {
+  tf::dao::IndexInfo index;
+  index.name = name;
+  for (std::string_view field : Fields()) index.fields.push_back({std::string(field), false});
+  index.primary = primary;
+  index.unique = unique;
+  index.required = required;
+  index.ignoreNulls = ignoreNulls;
+  return index;
+}
+
+}  // namespace store
