@@ -136,7 +136,7 @@ std::string ParseHexBytes(std::string_view rest, std::string& out) {
   }
 }
 
-// Text after the quoted text of a REG_SZ or REG_EXPAND_SZ value.
+// The data of a REG_SZ or REG_EXPAND_SZ value: one quoted text, nothing after it.
 std::string ParseText(std::string_view rest, Value& value) {
   std::string problem = ParseQuoted(rest, value.data);
   if (problem.empty() && !rest.empty()) problem = "text after the closing quote of the data";
