@@ -19,8 +19,6 @@ TF_HOSTCONFIG_EXPORT HRESULT DllRegisterServer();
 // Entries that are already gone are no failure.
 TF_HOSTCONFIG_EXPORT HRESULT DllUnregisterServer();
 
-constexpr HRESULT SELFREG_E_CLASS = TF_HR(0x80040201);
-
 namespace tf::host {
 
 // The module's count of live objects, kept atomically.

@@ -5,11 +5,6 @@
 #include "tfplatform/com/text.h"
 
 namespace tf::registry {
-namespace {
-
-constexpr std::size_t kMaxKeyNameLength = 255;
-
-}  // namespace
 
 LONG AppendSubKey(LPCSTR sub_key, std::vector<std::string>& components) {
   std::string_view path = sub_key != nullptr ? std::string_view(sub_key) : std::string_view();
@@ -19,6 +14,7 @@ LONG AppendSubKey(LPCSTR sub_key, std::vector<std::string>& components) {
     const std::size_t slash = path.find('\\');
     const std::string_view name = path.substr(0, slash);
     if (!IsValidKeyName(name) || Utf8Length(name) > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+    if (components.size() == kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
     components.emplace_back(name);
     if (slash == std::string_view::npos) return ERROR_SUCCESS;
     path.remove_prefix(slash + 1);

@@ -14,7 +14,9 @@ namespace tf::registry {
 
 // Appends the components of a sub key path ("A\B\C") to `components`. Null or
 // empty adds none; one trailing "\" is allowed. ERROR_INVALID_PARAMETER for an
-// empty component, a control character or a name over 255 characters.
+// empty component, a control character, a name over kMaxKeyNameLength
+// characters, or a path that would grow past kMaxKeyDepth names (no key can
+// lie deeper, so none is opened, made or deleted there).
 LONG AppendSubKey(LPCSTR sub_key, std::vector<std::string>& components);
 
 // A value name as given: null is the default value's name, "".

@@ -58,6 +58,7 @@ struct Cache {
   struct stat state {};
   LONG status = ERROR_SUCCESS;
   std::shared_ptr<const Tree> tree;  // null unless status is ERROR_SUCCESS
+  ParseFailure failure;              // when status is ERROR_BADDB
 };
 
 Cache& TheCache() {
@@ -123,7 +124,8 @@ bool WriteAll(int fd, std::string_view text) {
 
 // The file as it stands, from the cache when it is the cached file. `state` is
 // the file's status when it exists (`exists`). Holds the cache's mutex.
-LONG LoadLocked(Cache& cache, const std::string& path, Snapshot& out, struct stat& state, bool& exists) {
+LONG LoadLocked(Cache& cache, const std::string& path, Snapshot& out, struct stat& state, bool& exists,
+                ParseFailure* failure = nullptr) {
   exists = false;
   if (::stat(path.c_str(), &state) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
@@ -147,16 +149,19 @@ LONG LoadLocked(Cache& cache, const std::string& path, Snapshot& out, struct sta
     std::string text;
     if (!ReadAll(fd.get(), text)) return ReadFailure(errno);
     auto tree = std::make_shared<Tree>();
+    ParseFailure why;
     // An empty file (one made by an installer, say) is an empty registry.
-    const bool parsed = text.empty() || ParseRegistry(text, *tree);
+    const bool parsed = text.empty() || ParseRegistry(text, *tree, &why);
     cache.path = path;
     cache.fd = std::move(fd);
     cache.state = opened;
     cache.status = parsed ? ERROR_SUCCESS : ERROR_BADDB;
     cache.tree = parsed ? std::move(tree) : nullptr;
+    cache.failure = std::move(why);
   }
   state = cache.state;
   exists = true;
+  if (cache.status == ERROR_BADDB && failure != nullptr) *failure = cache.failure;
   if (cache.status != ERROR_SUCCESS) return cache.status;
   out = Snapshot{cache.tree, ToFileTime(cache.state.st_mtim)};
   return ERROR_SUCCESS;
@@ -226,13 +231,26 @@ std::string RegistryPath() {
   return path != nullptr && *path != '\0' ? std::string(path) : std::string(kDefaultPath);
 }
 
-LONG ReadRegistry(Snapshot& out) {
+LONG ReadRegistry(Snapshot& out, ParseFailure* failure) {
   const std::string path = RegistryPath();
   Cache& cache = TheCache();
   std::lock_guard guard(cache.mutex);
   struct stat state {};
   bool exists;
-  return LoadLocked(cache, path, out, state, exists);
+  return LoadLocked(cache, path, out, state, exists, failure);
+}
+
+LONG ProbeRegistryWrite() {
+  const std::string path = RegistryPath();
+  struct stat state {};
+  if (::stat(path.c_str(), &state) == 0 && !Writable(path, state)) return ERROR_ACCESS_DENIED;
+  // The new file, its temporary and the lock file are made in the folder.
+  const std::string folder = FolderOf(path);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return ERROR_SUCCESS;
+  if (errno != ENOENT) return WriteFailure(errno);
+  const std::string parent = FolderOf(folder);
+  if (::faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return ERROR_SUCCESS;
+  return errno == ENOENT || errno == ENOTDIR ? ERROR_CANTWRITE : WriteFailure(errno);
 }
 
 LONG UpdateRegistry(const Change& change) {

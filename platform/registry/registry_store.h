@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "registry_format.h"
 #include "registry_tree.h"
 
 namespace tf::registry {
@@ -20,9 +21,16 @@ struct Snapshot {
 std::string RegistryPath();
 
 // The registry as the file holds it now. A missing or empty file is an empty
-// registry. ERROR_BADDB when the file does not parse, ERROR_ACCESS_DENIED when
-// it cannot be read for its permissions, ERROR_CANTREAD for any other failure.
-LONG ReadRegistry(Snapshot& out);
+// registry. ERROR_BADDB when the file does not parse (then `failure`, when
+// given, says where and why), ERROR_ACCESS_DENIED when it cannot be read for
+// its permissions, ERROR_CANTREAD for any other failure.
+LONG ReadRegistry(Snapshot& out, ParseFailure* failure = nullptr);
+
+// What UpdateRegistry would meet on its way to replacing the file, looked at
+// without writing anything: ERROR_ACCESS_DENIED when the file has no write
+// permission or its folder cannot be written, ERROR_CANTWRITE when neither the
+// folder nor its parent exists, else ERROR_SUCCESS.
+LONG ProbeRegistryWrite();
 
 // Carries out one change: under the exclusive lock on "<file>.lock", reads the
 // file as it stands, runs `change` on a copy of its tree and, when that

@@ -1,14 +1,13 @@
 #include "registry_tree.h"
 
+#include <iterator>
+
 #include "tfplatform/com/text.h"
 
 namespace tf::registry {
 namespace {
 
 constexpr char kSeparator = '\x01';
-// Sorts after every folded path that continues a given one with kSeparator,
-// and before any that continues it with a name character.
-constexpr char kPastSubtree = '\x02';
 
 }  // namespace
 
@@ -37,9 +36,8 @@ void EndTextAtZero(Value& value) {
   if (zero != std::string::npos) value.data.resize(zero);
 }
 
-std::string_view KeyRecord::Name() const {
-  const std::size_t slash = path.rfind('\\');
-  return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+KeyRecord::KeyRecord(const KeyRecord& other) : name(other.name), values(other.values) {
+  for (const auto& [folded, subkey] : other.subkeys) subkeys.emplace(folded, std::make_unique<KeyRecord>(*subkey));
 }
 
 Tree::Tree() {
@@ -59,60 +57,82 @@ std::string Tree::FoldedPath(std::span<const std::string> components) {
   return folded;
 }
 
-const KeyRecord* Tree::Find(const std::string& folded) const {
-  const auto it = keys_.find(folded);
-  return it == keys_.end() ? nullptr : &it->second;
+const KeyRecord* Tree::Find(std::string_view folded) const {
+  const KeyRecord* key = &top_;
+  while (key != nullptr) {
+    const std::size_t separator = folded.find(kSeparator);
+    const auto it = key->subkeys.find(folded.substr(0, separator));
+    key = it == key->subkeys.end() ? nullptr : it->second.get();
+    if (separator == std::string_view::npos) break;
+    folded.remove_prefix(separator + 1);
+  }
+  return key;
 }
 
-KeyRecord* Tree::Find(const std::string& folded) {
-  const auto it = keys_.find(folded);
-  return it == keys_.end() ? nullptr : &it->second;
+KeyRecord* Tree::Find(std::string_view folded) {
+  return const_cast<KeyRecord*>(static_cast<const Tree&>(*this).Find(folded));
 }
 
 KeyRecord& Tree::Create(std::span<const std::string> components, bool& created) {
   created = false;
-  std::string folded;
-  KeyRecord* key = nullptr;
+  KeyRecord* key = &top_;
   for (const std::string& component : components) {
-    const std::string parent_path = key ? key->path : std::string();
-    if (!folded.empty()) folded += kSeparator;
-    folded += FoldName(component);
-    auto [it, inserted] = keys_.try_emplace(folded);
+    auto [it, inserted] = key->subkeys.try_emplace(FoldName(component));
     if (inserted) {
-      it->second.path = parent_path.empty() ? component : parent_path + '\\' + component;
+      it->second = std::make_unique<KeyRecord>();
+      it->second->name = component;
       created = true;
     }
-    key = &it->second;
+    key = it->second.get();
   }
   return *key;
 }
 
-bool Tree::HasSubkeys(const std::string& folded) const {
-  const auto it = keys_.lower_bound(folded + kSeparator);
-  return it != keys_.end() && it->first.starts_with(folded + kSeparator);
+bool Tree::HasSubkeys(std::string_view folded) const {
+  const KeyRecord* key = Find(folded);
+  return key != nullptr && !key->subkeys.empty();
 }
 
-const KeyRecord* Tree::Subkey(const std::string& folded, std::size_t index) const {
-  const std::string prefix = folded + kSeparator;
-  auto it = keys_.lower_bound(prefix);
-  // Each step lands on the next direct subkey and skips its subtree.
-  while (it != keys_.end() && it->first.starts_with(prefix)) {
-    if (index == 0) return &it->second;
-    --index;
-    it = keys_.lower_bound(it->first + kPastSubtree);
-  }
-  return nullptr;
+const KeyRecord* Tree::Subkey(std::string_view folded, std::size_t index) const {
+  const KeyRecord* key = Find(folded);
+  if (key == nullptr || index >= key->subkeys.size()) return nullptr;
+  return std::next(key->subkeys.begin(), static_cast<std::ptrdiff_t>(index))->second.get();
 }
 
-void Tree::Erase(const std::string& folded, bool keep_key) {
-  const auto first = keys_.lower_bound(folded + kSeparator);
-  const auto last = keys_.lower_bound(folded + kPastSubtree);
-  keys_.erase(first, last);
+void Tree::Erase(std::string_view folded, bool keep_key) {
   if (keep_key) {
-    if (KeyRecord* key = Find(folded)) key->values.clear();
-  } else {
-    keys_.erase(folded);
+    if (KeyRecord* key = Find(folded)) {
+      key->subkeys.clear();
+      key->values.clear();
+    }
+    return;
   }
+  const std::size_t separator = folded.rfind(kSeparator);
+  KeyRecord* parent = separator == std::string_view::npos ? &top_ : Find(folded.substr(0, separator));
+  if (parent == nullptr) return;
+  const auto it = parent->subkeys.find(separator == std::string_view::npos ? folded : folded.substr(separator + 1));
+  if (it != parent->subkeys.end()) parent->subkeys.erase(it);
+}
+
+namespace {
+
+void VisitSubkeys(const KeyRecord& key, std::string& path,
+                  const std::function<void(std::string_view path, const KeyRecord& key)>& visit) {
+  const std::size_t length = path.size();
+  for (const auto& [folded, subkey] : key.subkeys) {
+    if (length > 0) path += '\\';
+    path += subkey->name;
+    visit(path, *subkey);
+    VisitSubkeys(*subkey, path, visit);
+    path.resize(length);
+  }
+}
+
+}  // namespace
+
+void Tree::ForEachKey(const std::function<void(std::string_view path, const KeyRecord& key)>& visit) const {
+  std::string path;
+  VisitSubkeys(top_, path, visit);
 }
 
 }  // namespace tf::registry

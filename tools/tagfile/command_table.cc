@@ -28,13 +28,16 @@ const std::array<Command, 8> kCommands = {{
      "Creates FILE through the server object's Create when it is missing, then adds the data set's\n"
      "resources. --size picks S, M or L; the other options change single counts of that size (per\n"
      "resource: --symbols plain symbols, --blocks blocks, --members members per block). Does not make the\n"
-     "Lookup Table: run lookup-table afterwards.",
+     "Lookup Table: run lookup-table afterwards. A FILE that already holds resources or their tables (an\n"
+     "interrupted run leaves some) is refused before anything is written: recreate it with create.",
      {{}, {"--size", "--seed", "--resources", "--symbolic", "--symbols", "--blocks", "--members"}},
      RunGenerate},
     {"lookup-table",
      "lookup-table FILE",
      "regenerate the Lookup Table (IUpdate2::CreateLookUpTable)",
-     "Opens FILE and regenerates its Lookup Table from the resources' tables.",
+     "Opens FILE and regenerates its Lookup Table from the resources' tables (a missing one is built by\n"
+     "the open itself). Fails also when the entries of resources whose tables could not be read are\n"
+     "missing (S_FALSE).",
      {},
      RunLookupTable},
     {"lookup",

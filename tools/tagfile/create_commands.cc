@@ -1,9 +1,12 @@
 // create and lookup-table: the commands that write a tag file through the
-// server object.
+// server object. lookup-table fails (exit 1) also when the table was made
+// without some resources' entries (S_FALSE).
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/module_session.h"
+#include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/progress_display.h"
+#include "tools/tagfile/table_census.h"
 #include "tools/tagfile/tool_error.h"
 
 namespace tagfile {
@@ -16,7 +19,7 @@ int RunCreate(const Invocation& call) {
   if (call.json) {
     call.out << JsonWriter().BeginObject().Key("file").String(path).Key("created").Bool(true).EndObject().Text();
   } else {
-    call.out << "created " << path << '\n';
+    call.out << "created " << PlainText(path) << '\n';
   }
   return 0;
 }
@@ -24,18 +27,28 @@ int RunCreate(const Invocation& call) {
 int RunLookupTable(const Invocation& call) {
   const std::string& path = FileArgument(call);
   ModuleSession session(call.modulePath);
+  // The server object's Open builds a missing Lookup Table from the
+  // resources' tables, which is all this command does: asked first, so that
+  // such a file is built once. Should another process make the table between
+  // the question and the open, the open keeps that one, built from the same
+  // tables by that process's open or CreateLookUpTable.
+  const bool existed = LookupTableExists(path);
   session.Open(path);
-  HRESULT status;
-  {
+  HRESULT status = S_OK;
+  if (existed) {
     ProgressDisplay progress("generating the Lookup Table");
     status = session.Update()->CreateLookUpTable();
   }
   ThrowIfFailed(status, "cannot generate the Lookup Table of " + path);
+  if (status == S_FALSE) {
+    ThrowStatus(status,
+                "the Lookup Table of " + path + " lacks the entries of the resources whose tables could not be read");
+  }
   session.Close();
   if (call.json) {
     call.out << JsonWriter().BeginObject().Key("file").String(path).Key("lookupTable").Bool(true).EndObject().Text();
   } else {
-    call.out << "generated the Lookup Table of " << path << '\n';
+    call.out << "generated the Lookup Table of " << PlainText(path) << '\n';
   }
   return 0;
 }

@@ -6,7 +6,9 @@
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/module_session.h"
+#include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/progress_display.h"
+#include "tools/tagfile/table_census.h"
 #include "tools/tagfile/tool_error.h"
 
 #ifdef TAGFILE_HAVE_DATASET
@@ -42,6 +44,28 @@ dataset::DataSetSpec SpecOf(const Arguments& args) {
   return spec;
 }
 
+// The data set goes into a tag file without resources only: its names would
+// clash with those of a file that holds them, after some batches went in.
+// Looked at before anything is written.
+void RefuseFileWithResources(const std::string& path) {
+  ResourceTraces traces;
+  try {
+    traces = FindResourceTraces(path);
+  } catch (const tf::dao::DaoError& failure) {
+    ThrowStatus(failure.Status(), "cannot generate into " + path + " (" + failure.what() + ")");
+  }
+  if (traces.Empty()) return;
+  std::string held;
+  if (traces.resourceRows > 0) {
+    held = "resources (" + std::to_string(traces.resourceRows) + " in its Resource table)";
+  } else {
+    held = "resources' tables without their Resource rows (" + traces.otherTables.front() +
+           (traces.otherTables.size() > 1 ? " and " + std::to_string(traces.otherTables.size() - 1) + " more)" : ")");
+  }
+  throw ToolError("cannot generate into " + path + ": the file already holds " + held +
+                  ", maybe from an interrupted run; recreate it with 'tagfile create " + path + "' and generate again");
+}
+
 }  // namespace
 
 int RunGenerate(const Invocation& call) {
@@ -54,6 +78,7 @@ int RunGenerate(const Invocation& call) {
     session.Create(path);
     session.Close();
   }
+  RefuseFileWithResources(path);
   dataset::DataSetCounts counts;
   try {
     ProgressDisplay progress("generating");
@@ -74,7 +99,7 @@ int RunGenerate(const Invocation& call) {
     json.Key("lookupEntries").Number(std::int64_t{counts.lookupEntries});
     call.out << json.EndObject().EndObject().Text();
   } else {
-    call.out << (created ? "created " : "filled ") << path << ": " << counts.resources << " resources, "
+    call.out << (created ? "created " : "filled ") << PlainText(path) << ": " << counts.resources << " resources, "
              << counts.symbols << " symbols, " << counts.blocks << " blocks, " << counts.members << " members ("
              << counts.lookupEntries << " lookup entries once 'tagfile lookup-table' has run)\n";
   }

@@ -6,6 +6,7 @@
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/module_session.h"
+#include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/table_census.h"
 #include "tools/tagfile/text_table.h"
 #include "tools/tagfile/tool_error.h"
@@ -95,7 +96,7 @@ int RunInfo(const Invocation& call) {
     return 0;
   }
 
-  call.out << "File: " << path << "\nResources: " << listed->size() << " (listed by the " << source << ")\n";
+  call.out << "File: " << PlainText(path) << "\nResources: " << listed->size() << " (listed by the " << source << ")\n";
   if (!listed->empty()) {
     TextTable resources({"RESOURCE", "KIND", "VEXT PATH"});
     for (const ResourceView& resource : *listed) {

@@ -3,43 +3,21 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/tagfile/utf8_sequence.h"
+
 namespace tagfile {
-namespace {
-
-// The length of the UTF-8 sequence at `text[i]`, or 0 when it is not valid.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  std::uint32_t minimum = 0;
-  std::uint32_t code = 0;
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, minimum = 0x80, code = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, minimum = 0x800, code = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, minimum = 0x10000, code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-}  // namespace
 
 std::string JsonEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
+    const Utf8Sequence sequence = DecodeUtf8At(text, i);
+    if (sequence.length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    switch (sequence.code) {
       case '"':
         out += "\\\"";
         break;
@@ -56,25 +34,17 @@ std::string JsonEscape(std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20) {
+        // Control characters, DEL and the C1 controls too, although JSON
+        // allows the last two raw: the text may be shown on a terminal.
+        if (sequence.code < 0x20 || (sequence.code >= 0x7F && sequence.code <= 0x9F)) {
           char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(sequence.code));
           out += escaped;
-        } else if (c >= 0x80) {
-          const std::size_t length = Utf8SequenceLength(text, i);
-          if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-          } else {
-            out.append(text.substr(i, length));
-            i += length;
-          }
-          continue;
         } else {
-          out += static_cast<char>(c);
+          out.append(text.substr(i, sequence.length));
         }
     }
-    ++i;
+    i += sequence.length;
   }
   return out;
 }

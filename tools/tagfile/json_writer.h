@@ -43,8 +43,9 @@ class JsonWriter {
   bool afterKey_ = false;
 };
 
-// `text` with JSON's escapes, without the quotes. Bytes that are not valid
-// UTF-8 become U+FFFD, so the output always parses.
+// `text` with JSON's escapes, without the quotes; DEL and the C1 controls are
+// escaped too, so no control character reaches a terminal. Bytes that are not
+// valid UTF-8 become U+FFFD, so the output always parses.
 std::string JsonEscape(std::string_view text);
 
 }  // namespace tagfile

@@ -8,6 +8,7 @@
 
 #include "tools/tagfile/arguments.h"
 #include "tools/tagfile/commands.h"
+#include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/tool_error.h"
 
 namespace tagfile {
@@ -74,14 +75,15 @@ int main(int argc, char** argv) {
   try {
     return tagfile::Main(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const tagfile::ToolError& error) {
+    // Messages echo arguments, file contents and the loader's texts.
     std::cout.flush();
-    std::cerr << "tagfile: " << error.what() << '\n';
+    std::cerr << "tagfile: " << tagfile::PlainText(error.what()) << '\n';
     return error.ExitStatus();
   } catch (const std::bad_alloc&) {
     std::cerr << "tagfile: out of memory: E_OUTOFMEMORY (0x8007000E)\n";
     return tagfile::kExitFailure;
   } catch (const std::exception& error) {
-    std::cerr << "tagfile: " << error.what() << '\n';
+    std::cerr << "tagfile: " << tagfile::PlainText(error.what()) << '\n';
     return tagfile::kExitFailure;
   }
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/tagfile/plain_text.h"
+
 namespace tagfile {
 namespace {
 
@@ -15,7 +17,7 @@ constexpr int kBarWidth = 30;
 }  // namespace
 
 ProgressDisplay::ProgressDisplay(std::string label)
-    : label_(std::move(label)), start_(std::chrono::steady_clock::now()) {
+    : label_(PlainText(label)), start_(std::chrono::steady_clock::now()) {
   if (::isatty(STDERR_FILENO) == 1) ticker_ = std::thread([this] { Run(); });
 }
 

@@ -1,7 +1,8 @@
 // Progress on standard error while an operation runs, only when standard error
 // is a terminal. A bar when the share done is known (Set), else the label with
 // the seconds spent. Nothing is drawn during the first half second, so quick
-// operations leave no trace; the line is cleared when the display goes.
+// operations leave no trace; the line is cleared when the display goes. The
+// label is shown as PlainText shows it.
 #pragma once
 
 #include <atomic>

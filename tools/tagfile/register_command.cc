@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "tfplatform/registry/registry_file.h"
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
+#include "tools/tagfile/plain_text.h"
+#include "tools/tagfile/status_names.h"
 #include "tools/tagfile/tool_error.h"
 
 namespace tagfile {
@@ -18,6 +21,23 @@ struct ModuleCloser {
   void operator()(void* module) const { ::dlclose(module); }
 };
 
+// Why a module's registration may have failed, as far as the registry file
+// tells it; empty when the file can be read and written.
+std::string RegistryTrouble() {
+  const tf::RegistryFileReport report = tf::CheckRegistryFile();
+  const std::string file = "the registry file " + report.path;
+  if (report.readStatus == ERROR_BADDB) {
+    const std::string where = report.line > 0 ? "line " + std::to_string(report.line) + ": " : std::string();
+    return file + " does not parse (ERROR_BADDB): " + where + report.problem + "; mend it by hand";
+  }
+  if (report.readStatus != ERROR_SUCCESS) return file + " cannot be read (" + Win32ErrorName(report.readStatus) + ")";
+  if (report.writeStatus == ERROR_CANTWRITE)
+    return file + " cannot be written (ERROR_CANTWRITE): neither its folder nor the folder's parent exists";
+  if (report.writeStatus != ERROR_SUCCESS)
+    return file + " cannot be written (" + Win32ErrorName(report.writeStatus) + ")";
+  return {};
+}
+
 void RegisterModule(const std::string& path) {
   // A path without a slash would make dlopen search the library folders; the
   // module named on the command line is the one meant.
@@ -26,7 +46,13 @@ void RegisterModule(const std::string& path) {
   if (!module) throw ToolError("cannot load " + path + ": " + ::dlerror());
   auto registerServer = reinterpret_cast<HRESULT (*)()>(::dlsym(module.get(), "DllRegisterServer"));
   if (registerServer == nullptr) throw ToolError("cannot register " + path + ": the module has no DllRegisterServer");
-  ThrowIfFailed(registerServer(), "cannot register " + path);
+  const HRESULT status = registerServer();
+  if (SUCCEEDED(status)) return;
+  // The module answers with a status alone; the registry file usually tells
+  // why it could not write its entries.
+  std::string message = "cannot register " + path + ": " + DescribeStatus(status);
+  if (const std::string trouble = RegistryTrouble(); !trouble.empty()) message += ": " + trouble;
+  throw ToolError(message);
 }
 
 }  // namespace
@@ -40,7 +66,7 @@ int RunRegister(const Invocation& call) {
     if (call.json) {
       json.String(path);
     } else {
-      call.out << "registered " << path << '\n';
+      call.out << "registered " << PlainText(path) << '\n';
     }
   }
   if (call.json) call.out << json.EndArray().EndObject().Text();

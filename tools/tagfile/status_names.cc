@@ -46,6 +46,8 @@ constexpr auto kNames = std::to_array<NamedStatus>({
     TAGFILE_NAMED(CO_E_OBJNOTREG),
     TAGFILE_NAMED(RPC_E_CHANGED_MODE),
     TAGFILE_NAMED(RPC_E_WRONG_THREAD),
+    TAGFILE_NAMED(SELFREG_E_TYPELIB),
+    TAGFILE_NAMED(SELFREG_E_CLASS),
     TAGFILE_NAMED(MK_E_SYNTAX),
     TAGFILE_NAMED(MK_E_NOOBJECT),
     TAGFILE_NAMED(MK_E_NOTBINDABLE),
@@ -116,6 +118,33 @@ constexpr auto kEngineNames = std::to_array<NamedEngineError>({
     {tf::dao::ErrorNumber::kTypeMismatch, "DAO_E_TYPEMISMATCH"},
 });
 
+struct NamedWin32Error {
+  LONG code;
+  std::string_view name;
+};
+
+#define TAGFILE_NAMED_WIN32(code) \
+  NamedWin32Error { code, #code }
+
+constexpr auto kWin32Names = std::to_array<NamedWin32Error>({
+    TAGFILE_NAMED_WIN32(ERROR_SUCCESS),
+    TAGFILE_NAMED_WIN32(ERROR_FILE_NOT_FOUND),
+    TAGFILE_NAMED_WIN32(ERROR_ACCESS_DENIED),
+    TAGFILE_NAMED_WIN32(ERROR_INVALID_HANDLE),
+    TAGFILE_NAMED_WIN32(ERROR_NOT_ENOUGH_MEMORY),
+    TAGFILE_NAMED_WIN32(ERROR_INVALID_PARAMETER),
+    TAGFILE_NAMED_WIN32(ERROR_MORE_DATA),
+    TAGFILE_NAMED_WIN32(ERROR_NO_MORE_ITEMS),
+    TAGFILE_NAMED_WIN32(ERROR_BADDB),
+    TAGFILE_NAMED_WIN32(ERROR_BADKEY),
+    TAGFILE_NAMED_WIN32(ERROR_CANTOPEN),
+    TAGFILE_NAMED_WIN32(ERROR_CANTREAD),
+    TAGFILE_NAMED_WIN32(ERROR_CANTWRITE),
+    TAGFILE_NAMED_WIN32(ERROR_KEY_DELETED),
+});
+
+#undef TAGFILE_NAMED_WIN32
+
 }  // namespace
 
 std::string StatusName(HRESULT status) {
@@ -138,6 +167,13 @@ std::string DescribeStatus(HRESULT status) {
   std::string name = StatusName(status);
   if (name.empty()) return StatusHex(status);
   return name + " (" + StatusHex(status) + ")";
+}
+
+std::string Win32ErrorName(LONG code) {
+  for (const NamedWin32Error& named : kWin32Names) {
+    if (named.code == code) return std::string(named.name);
+  }
+  return "error " + std::to_string(code);
 }
 
 }  // namespace tagfile

@@ -14,5 +14,8 @@ std::string StatusName(HRESULT status);
 std::string DescribeStatus(HRESULT status);
 // "0xC0048101".
 std::string StatusHex(HRESULT status);
+// The name of a Win32 error code as the registry functions return them
+// ("ERROR_BADDB"), or "error 1234" for one without a name.
+std::string Win32ErrorName(LONG code);
 
 }  // namespace tagfile

@@ -14,6 +14,16 @@ namespace {
 
 constexpr const char* kKinds[] = {"Tag List", "Structure", "Bounds", "Block", "Connection"};
 constexpr std::string_view kSymbolic = "<Symbolic>";
+constexpr std::string_view kResourceTable = "Resource";
+constexpr std::string_view kLookupTable = "Lookup Table";
+
+// Table names compare without regard to ASCII case, as the engine compares them.
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return folded;
+}
 
 // A table name in brackets; the bracketed form has no escape, so a name
 // holding "]" (which no resource name made by the system holds) is refused
@@ -35,6 +45,28 @@ std::optional<long> CountRows(tf::dao::Database& database, const std::string& ta
     return std::nullopt;
   }
 }
+
+// The file opened read-only in a workspace of its own; both are closed when
+// the object goes (before any server object of the caller is released, whose
+// last release shuts the engine down).
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path)
+      : workspace_(tf::dao::Engine::Instance().OpenWorkspace()),
+        database_(workspace_->OpenDatabase(path, false, true)) {}
+  ~ReadOnlyFile() {
+    database_->Close();
+    workspace_->Close();
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  tf::dao::Database& Database() { return *database_; }
+
+ private:
+  std::unique_ptr<tf::dao::Workspace> workspace_;
+  std::unique_ptr<tf::dao::Database> database_;
+};
 
 std::string Text(tf::dao::Recordset& rows, int column) {
   return rows.IsNull(column) ? std::string() : std::string(rows.GetText(column));
@@ -67,7 +99,7 @@ TagFileCensus TakeCensus(const std::string& path) {
         resource.tables.push_back({table, CountRows(*database, table)});
       }
     }
-    const std::optional<long> lookupRows = CountRows(*database, "Lookup Table");
+    const std::optional<long> lookupRows = CountRows(*database, std::string(kLookupTable));
     census.lookupTableExists = lookupRows.has_value();
     census.lookupRows = lookupRows.value_or(0);
     database->Close();
@@ -76,6 +108,34 @@ TagFileCensus TakeCensus(const std::string& path) {
     ThrowStatus(error.Status(), "cannot open " + path);
   }
   return census;
+}
+
+bool LookupTableExists(const std::string& path) {
+  try {
+    ReadOnlyFile file(path);
+    file.Database().TableDef(kLookupTable);
+    return true;
+  } catch (const tf::dao::DaoError& error) {
+    return error.Number() != tf::dao::ErrorNumber::kItemNotFound;
+  }
+}
+
+ResourceTraces FindResourceTraces(const std::string& path) {
+  ResourceTraces traces;
+  ReadOnlyFile file(path);
+  tf::dao::Database& database = file.Database();
+  const int tables = database.TableDefCount();
+  for (int i = 0; i < tables; ++i) {
+    std::string name = database.TableDef(i).name;
+    if (Folded(name) == Folded(kResourceTable)) {
+      std::unique_ptr<tf::dao::Recordset> rows = database.OpenRecordset("[Resource]", tf::dao::dbOpenDynaset);
+      traces.resourceRows = rows->RecordCount();
+      rows->Close();
+    } else if (Folded(name) != Folded(kLookupTable)) {
+      traces.otherTables.push_back(std::move(name));
+    }
+  }
+  return traces;
 }
 
 }  // namespace tagfile

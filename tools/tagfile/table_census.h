@@ -36,6 +36,22 @@ struct TagFileCensus {
 // open the file or it has no Resource table.
 TagFileCensus TakeCensus(const std::string& path);
 
+// Whether the tag file has a Lookup Table; also true when the engine cannot
+// tell (the file cannot be opened, say), since then the caller's open through
+// the server object decides.
+bool LookupTableExists(const std::string& path);
+
+// What a tag file holds of resources: the rows of its Resource table, and the
+// tables besides the Resource table and the Lookup Table (a run cut short may
+// have made a resource's tables and no Resource row). Raises the engine's
+// tf::dao::DaoError when it cannot read the file.
+struct ResourceTraces {
+  long resourceRows = 0;
+  std::vector<std::string> otherTables;
+  bool Empty() const { return resourceRows == 0 && otherTables.empty(); }
+};
+ResourceTraces FindResourceTraces(const std::string& path);
+
 // The kind word of a resource for people and scripts.
 inline const char* ResourceKind(bool symbolic) { return symbolic ? "symbolic" : "controller"; }
 

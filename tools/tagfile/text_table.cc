@@ -3,11 +3,17 @@
 #include <algorithm>
 
 #include "tfplatform/com/text.h"
+#include "tools/tagfile/plain_text.h"
 
 namespace tagfile {
 
+TextTable::TextTable(std::vector<std::string> header) : header_(std::move(header)) {
+  for (std::string& cell : header_) cell = PlainText(cell);
+}
+
 void TextTable::AddRow(std::vector<std::string> cells) {
   cells.resize(header_.size());
+  for (std::string& cell : cells) cell = PlainText(cell);
   rows_.push_back(std::move(cells));
 }
 

@@ -1,5 +1,6 @@
 // A table for people: a header line and rows, columns as wide as their widest
-// cell (counted in characters), separated by two blanks.
+// cell (counted in characters), separated by two blanks. Cells are shown as
+// PlainText shows them.
 #pragma once
 
 #include <ostream>
@@ -10,7 +11,7 @@ namespace tagfile {
 
 class TextTable {
  public:
-  explicit TextTable(std::vector<std::string> header) : header_(std::move(header)) {}
+  explicit TextTable(std::vector<std::string> header);
   // Missing cells are empty; extra cells are dropped.
   void AddRow(std::vector<std::string> cells);
   bool Empty() const { return rows_.empty(); }

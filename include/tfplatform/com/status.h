@@ -32,6 +32,9 @@ constexpr HRESULT CO_E_IIDSTRING = TF_HR(0x800401F4);
 constexpr HRESULT CO_E_OBJNOTREG = TF_HR(0x800401FB);
 constexpr HRESULT RPC_E_CHANGED_MODE = TF_HR(0x80010106);
 constexpr HRESULT RPC_E_WRONG_THREAD = TF_HR(0x8001010E);
+// DllRegisterServer could not register the type library, or the classes.
+constexpr HRESULT SELFREG_E_TYPELIB = TF_HR(0x80040200);
+constexpr HRESULT SELFREG_E_CLASS = TF_HR(0x80040201);
 
 constexpr HRESULT MK_E_SYNTAX = TF_HR(0x800401E4);
 constexpr HRESULT MK_E_NOOBJECT = TF_HR(0x800401E5);

@@ -21,8 +21,14 @@
 //   process may write at all is decided by the file: a file without any write
 //   permission bit is read-only for everyone (root included), like a file with
 //   the read-only attribute, and writes give ERROR_ACCESS_DENIED.
+// - A key path holds at most 512 names, the root's counted (the documented
+//   depth of a registry tree), each of at most 255 characters. A sub key path
+//   that breaks either limit gives ERROR_INVALID_PARAMETER (the documented
+//   registry names no status for it) and changes nothing; a file holding such
+//   a key does not parse.
 // - A file that does not parse gives ERROR_BADDB to every function that reads
-//   or writes it, and is never overwritten.
+//   or writes it, and is never overwritten (tfplatform/registry/registry_file.h
+//   tells where and why).
 // - A handle names its key by path: once the key is deleted (by any process),
 //   operations through the handle give ERROR_KEY_DELETED.
 #pragma once

@@ -1,7 +1,11 @@
 // The registry file: its text form, a missing or empty file, the folder made
 // on the first write, files that do not parse, read-only files.
+#include "tfplatform/registry/registry_file.h"
+
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -10,10 +14,10 @@
 namespace tf::registry_test {
 namespace {
 
+// CLSID and SOFTWARE, keys with subkeys and no values, are named by their
+// subkeys' sections.
 constexpr std::string_view kRegistered =
     "TFSERVER REGISTRY 1\n"
-    "\n"
-    "[HKEY_CLASSES_ROOT\\CLSID]\n"
     "\n"
     "[HKEY_CLASSES_ROOT\\CLSID\\{A}]\n"
     "@=\"TessaroNet TagFileSession Class\"\n"
@@ -23,8 +27,6 @@ constexpr std::string_view kRegistered =
     "\"ThreadingModel\"=\"Single\"\n"
     "\n"
     "[HKEY_CLASSES_ROOT\\CLSID\\{A}\\Programmable]\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
     "\n"
     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KALVERO]\n"
     "\"Blob\"=hex:00,ff,10\n"
@@ -152,6 +154,16 @@ std::vector<std::pair<const char*, std::function<LONG()>>> EveryFunction(HKEY op
   };
 }
 
+std::size_t LineCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string Repeated(std::string_view text, std::size_t times) {
+  std::string repeated;
+  for (std::size_t i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 TEST_F(RegistryTest, FileThatDoesNotParseIsRefusedAndNeverOverwritten) {
   tf::RegKey open = Create(HKEY_LOCAL_MACHINE, "SOFTWARE");
   const std::string valid(kRegistered);
@@ -168,6 +180,10 @@ TEST_F(RegistryTest, FileThatDoesNotParseIsRefusedAndNeverOverwritten) {
       "TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\\\A]\nEND\n",
       "TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A\nEND\n",
       valid + "[HKEY_LOCAL_MACHINE\\After]\n",
+      // A key below 512 names (the root's counted), or a name over 255 characters.
+      "TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE" + Repeated("\\k", 512) + "]\nEND\n",
+      "TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE" + Repeated("\\k", 20000) + "]\nEND\n",
+      "TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\nEND\n",
   };
   // A file cut anywhere before its end line is torn.
   for (std::size_t length = 1; length + 1 < valid.size(); ++length) bad.push_back(valid.substr(0, length));
@@ -180,6 +196,61 @@ TEST_F(RegistryTest, FileThatDoesNotParseIsRefusedAndNeverOverwritten) {
   // Mended by hand, the file is read again.
   WriteFileText(valid);
   EXPECT_EQ(QueryText(open.Get(), "X"), "<error 2>");
+}
+
+TEST_F(RegistryTest, ReportOfAFileThatDoesNotParseNamesTheLineAndWhatIsWrong) {
+  struct Case {
+    std::string text;
+    std::size_t line;  // 0: the file as a whole
+    std::string problem;
+  };
+  const std::string valid(kRegistered);
+  const Case cases[] = {
+      {"hello\n", 1, "header"},
+      {"; comment\n\nTFSERVER REGISTRY 2\nEND\n", 3, "header"},
+      {"TFSERVER REGISTRY 1\n\"Name\"=\"value\"\nEND\n", 2, "before the first key"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A\nEND\n", 2, "']'"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\\\A]\nEND\n", 2, "empty key name"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE" + Repeated("\\k", 512) + "]\nEND\n", 2, "512"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\nEND\n", 2, "255"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A]\n\"Name\"=\"bad \\q escape\"\nEND\n", 3, "escape"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A]\n\"Name\"=\"no closing quote\nEND\n", 3, "closing quote"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A]\n\"Name\"=dword:123456789\nEND\n", 3, "dword"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A]\n\"Name\"=hex:1,2g\nEND\n", 3, "hex"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Name\"  \"x\"\r\nEND\n", 3, "'='"},
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A]\n\"Name\"=\"x\" trailing\nEND\n", 3, "after"},
+      {valid + "[HKEY_LOCAL_MACHINE\\After]\n", LineCount(valid) + 1, "after the end line"},
+      {valid.substr(0, valid.size() - 4), 0, "END"},
+  };
+  for (const Case& c : cases) {
+    WriteFileText(c.text);
+    const tf::RegistryFileReport report = tf::CheckRegistryFile();
+    EXPECT_EQ(report.path, path_.string());
+    EXPECT_EQ(report.readStatus, ERROR_BADDB) << c.text;
+    EXPECT_EQ(report.line, c.line) << c.text;
+    EXPECT_THAT(report.problem, ::testing::HasSubstr(c.problem)) << c.text;
+  }
+
+  WriteFileText(valid);
+  const tf::RegistryFileReport report = tf::CheckRegistryFile();
+  EXPECT_EQ(report.readStatus, ERROR_SUCCESS);
+  EXPECT_EQ(report.line, 0u);
+  EXPECT_EQ(report.problem, "");
+  EXPECT_EQ(report.writeStatus, ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, ReportTellsWhetherAWriteCouldReplaceTheFile) {
+  EXPECT_EQ(tf::CheckRegistryFile().writeStatus, ERROR_SUCCESS);  // no file yet: the folder is writable
+  Create(HKEY_LOCAL_MACHINE, "SOFTWARE");
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  tf::RegistryFileReport report = tf::CheckRegistryFile();
+  EXPECT_EQ(report.readStatus, ERROR_SUCCESS);
+  EXPECT_EQ(report.writeStatus, ERROR_ACCESS_DENIED);
+
+  UseRegistry(folder_ / "etc" / "tfserver" / "registry");
+  report = tf::CheckRegistryFile();
+  EXPECT_EQ(report.readStatus, ERROR_SUCCESS);
+  EXPECT_EQ(report.writeStatus, ERROR_CANTWRITE);
 }
 
 TEST_F(RegistryTest, ReadOnlyFileRefusesWritesAndStillReads) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "tests/tools/tagfile/tagfile_fixture.h"
 
@@ -59,6 +61,46 @@ TEST_F(TagfileTest, GenerateIntoAFileThatHoldsTheResourcesFails) {
   CommandResult again = RunTagfile(TinyArgs(path));
   EXPECT_EQ(again.exitStatus, 1);
   EXPECT_THAT(again.err, HasSubstr("tagfile: cannot generate into " + path));
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(TagfileTest, GenerateIntoAFileThatHoldsResourcesOrTheirTablesSaysHowToGoOn) {
+  // A whole data set; a resource's tables without its Resource row, as a run
+  // cut short may leave them.
+  const std::string filled = folder_.File("filled.ssd");
+  ASSERT_EQ(RunTagfile(TinyArgs(filled)).exitStatus, 0);
+  const std::string tablesOnly = folder_.File("tables.ssd");
+  {
+    tag_file_test::TagFileBuilder builder(tablesOnly);
+    builder.AddResource("PLC1");
+    builder.Database().Execute("DELETE FROM [Resource]");
+    builder.Close();
+  }
+  for (const std::string& path : {filled, tablesOnly}) {
+    const std::string before = FileBytes(path);
+    CommandResult again = RunTagfile(TinyArgs(path));
+    EXPECT_EQ(again.exitStatus, 1);
+    EXPECT_THAT(again.err, MatchesRegex("tagfile: cannot generate into " + path +
+                                        ": the file already holds resources.*; recreate it with 'tagfile create " +
+                                        path + "' and generate again\n"));
+    EXPECT_THAT(again.err, HasSubstr("interrupted run"));
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(FileBytes(path), before) << "nothing is written";
+  }
+
+  // A file whose only table besides the Resource table is an empty Lookup
+  // Table holds no resources: the data set goes in.
+  const std::string withLookupTable = folder_.File("lookup-only.ssd");
+  ASSERT_EQ(RunTagfile({"create", withLookupTable}).exitStatus, 0);
+  ASSERT_EQ(RunTagfile({"lookup-table", withLookupTable}).exitStatus, 0);
+  CommandResult generated = RunTagfile(TinyArgs(withLookupTable));
+  EXPECT_EQ(generated.exitStatus, 0) << generated.err;
 }
 
 TEST_F(TagfileTest, LookupTableFillsTheLookupTableOfAGeneratedFile) {

@@ -2,6 +2,7 @@
 // exit statuses and the one-line messages of failures.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,6 +152,41 @@ TEST_F(TagfileTest, RegisterRunsEachModulesSelfRegistration) {
   EXPECT_THAT(missing.err, HasSubstr("tagfile: cannot load " + folder_.File("nothing.so") + ": "));
 }
 
+TEST_F(TagfileTest, RegisterNamesTheModuleTheStatusAndWhyTheRegistryRefused) {
+  const std::string registry = folder_.File("registry");
+  const std::string module = TAGFILE_HOSTCONFIG_MODULE;
+  const std::string failed = "tagfile: cannot register " + module + ": SELFREG_E_CLASS (0x80040201): ";
+  struct Case {
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"TFSERVER REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A\nEND\n",
+       "the registry file " + registry + " does not parse (ERROR_BADDB): line 2: a key line without its closing ']'"},
+      {"TFSERVER REGISTRY 1\n\n[HKEY_CLASSES_ROOT\\A]\n",
+       "the registry file " + registry + " does not parse (ERROR_BADDB): no end line END"},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(registry, std::ios::binary | std::ios::trunc) << c.text; }
+    CommandResult result = RunTagfile({"register", module});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_THAT(result.err, AllOf(HasSubstr(failed + c.reason), Not(HasSubstr("\n\n")), MatchesRegex("[^\n]*\n")));
+    EXPECT_EQ(result.out, "");
+    std::ifstream in(registry, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), c.text) << "the file is left as it was";
+  }
+
+  // A registry that may not be written.
+  { std::ofstream(registry, std::ios::binary | std::ios::trunc) << "TFSERVER REGISTRY 1\nEND\n"; }
+  std::filesystem::permissions(registry, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  CommandResult readOnly = RunTagfile({"register", module});
+  EXPECT_EQ(readOnly.exitStatus, 1);
+  EXPECT_THAT(readOnly.err,
+              HasSubstr(failed + "the registry file " + registry + " cannot be written (ERROR_ACCESS_DENIED)"));
+}
+
 TEST_F(TagfileTest, BrowseListsOneLevelAtAPosition) {
   const std::string path = BuildSmallTagFile();
   CommandResult root = RunTagfile({"browse", path});
@@ -224,6 +260,45 @@ void RegisterServerClass(const std::string& modulePath) {
   ASSERT_EQ(RegSetValueEx(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(modulePath.c_str()),
                           static_cast<DWORD>(modulePath.size() + 1)),
             ERROR_SUCCESS);
+}
+
+// How many times a tagfile run made a Lookup Table: the statements of the run
+// are logged by a preloaded library.
+int LookupTableBuilds(const std::vector<std::string>& args, const std::string& log) {
+  std::filesystem::remove(log);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanBefore = asan != nullptr ? asan : "";
+  // The preloaded library comes before the sanitizer's runtime.
+  ::setenv("ASAN_OPTIONS", (asanBefore + ":verify_asan_link_order=0").c_str(), 1);
+  ::setenv("LD_PRELOAD", TAGFILE_SQL_LOG_PRELOAD, 1);
+  ::setenv("TFS_SQL_LOG", log.c_str(), 1);
+  const CommandResult result = RunTagfile(args);
+  ::unsetenv("TFS_SQL_LOG");
+  ::unsetenv("LD_PRELOAD");
+  asan != nullptr ? ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1) : ::unsetenv("ASAN_OPTIONS");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  std::ifstream statements(log);
+  int builds = 0;
+  for (std::string line; std::getline(statements, line);) {
+    if (line.starts_with("CREATE TABLE \"Lookup Table\"")) ++builds;
+  }
+  return builds;
+}
+
+TEST_F(TagfileTest, LookupTableBuildsTheTableOnce) {
+  // Opening a file without a Lookup Table builds it; that build is the one.
+  const std::string empty = folder_.File("empty.ssd");
+  ASSERT_EQ(RunTagfile({"create", empty}).exitStatus, 0);
+  EXPECT_EQ(LookupTableBuilds({"lookup-table", empty}, folder_.File("empty.log")), 1);
+  const std::string withTable = BuildSmallTagFile();
+  EXPECT_EQ(LookupTableBuilds({"lookup-table", withTable}, folder_.File("small.log")), 1);
+  EXPECT_EQ(LookupTableBuilds({"lookup-table", withTable}, folder_.File("again.log")), 1);
+
+  // What was built is the Lookup Table of the file's tables.
+  CommandResult found = RunTagfile({"lookup", withTable, "PLC1\\Motor"});
+  EXPECT_EQ(found.exitStatus, 0) << found.err;
+  CommandResult info = RunTagfile({"info", empty});
+  EXPECT_THAT(info.out, HasSubstr("Lookup Table: yes, 0 rows"));
 }
 
 TEST_F(TagfileTest, TheRegisteredServerClassComesFirstAndModuleOverridesIt) {
