@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/generator/data_set.h"
 #include "bench/harness.h"
 #include "core/tag_file_server.h"
+#include "generator/data_set.h"
 #include "tfplatform/com/com_ptr.h"
 
 namespace bench {

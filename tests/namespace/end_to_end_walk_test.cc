@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/generator/data_set.h"
+#include "generator/data_set.h"
 #include "store/lookup_table.h"
 #include "store/resource_record_set.h"
 #include "store/structure_record_set.h"

@@ -29,8 +29,10 @@ const std::array<Command, 8> kCommands = {{
      "resources. --size picks S, M or L; the other options change single counts of that size (per\n"
      "resource: --symbols plain symbols, --blocks blocks, --members members per block). Does not make the\n"
      "Lookup Table: run lookup-table afterwards. A FILE that already holds resources or their tables (an\n"
-     "interrupted run leaves some) is refused before anything is written: recreate it with create.",
-     {{}, {"--size", "--seed", "--resources", "--symbolic", "--symbols", "--blocks", "--members"}},
+     "interrupted run leaves some) is refused before anything is written: recreate it with create.\n"
+     "The data set generator tfgenerate does the work; --generator PATH names it (default: the one beside\n"
+     "tagfile, else the one in its build tree).",
+     {{}, {"--size", "--seed", "--resources", "--symbolic", "--symbols", "--blocks", "--members", "--generator"}},
      RunGenerate},
     {"lookup-table",
      "lookup-table FILE",

@@ -31,10 +31,9 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-// Starts the binary with `args`, its standard output and error on the given
+// Starts `binary` with `args`, its standard output and error on the given
 // descriptors.
-pid_t Spawn(const std::vector<std::string>& args, int out, int err) {
-  std::string binary = TAGFILE_BINARY;
+pid_t Spawn(std::string binary, const std::vector<std::string>& args, int out, int err) {
   std::vector<std::string> copies = args;
   std::vector<char*> argv;
   argv.push_back(binary.data());
@@ -56,7 +55,7 @@ pid_t Spawn(const std::vector<std::string>& args, int out, int err) {
 pid_t StartTagfile(const std::vector<std::string>& args) {
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) throw std::runtime_error("/dev/null");
-  const pid_t child = Spawn(args, null, null);
+  const pid_t child = Spawn(TAGFILE_BINARY, args, null, null);
   ::close(null);
   return child;
 }
@@ -68,11 +67,13 @@ int WaitTagfile(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-CommandResult RunTagfile(const std::vector<std::string>& args) {
+CommandResult RunTagfile(const std::vector<std::string>& args) { return RunProgram(TAGFILE_BINARY, args); }
+
+CommandResult RunProgram(const std::string& binary, const std::vector<std::string>& args) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  const pid_t child = Spawn(args, outPipe[1], errPipe[1]);
+  const pid_t child = Spawn(binary, args, outPipe[1], errPipe[1]);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   CommandResult result;

@@ -1,4 +1,4 @@
-// Runs the built tagfile binary as a child process and collects what it
+// Runs the built tagfile binary (or another program) as a child process and collects what it
 // writes and its exit status.
 #pragma once
 
@@ -17,6 +17,8 @@ struct CommandResult {
 
 // The arguments go to the binary as they are (no shell).
 CommandResult RunTagfile(const std::vector<std::string>& args);
+// The same for another program.
+CommandResult RunProgram(const std::string& binary, const std::vector<std::string>& args);
 
 // Starts tagfile with its output thrown away and returns at once; the caller
 // waits for it (or kills it) with WaitTagfile.

@@ -6,10 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "generator/data_set.h"
 #include "tests/tools/tagfile/tagfile_fixture.h"
-
-#ifdef TAGFILE_TEST_HAVE_DATASET
-#include "bench/generator/data_set.h"
 
 namespace tagfile_test {
 namespace {
@@ -116,6 +114,66 @@ TEST_F(TagfileTest, LookupTableFillsTheLookupTableOfAGeneratedFile) {
   EXPECT_THAT(info.out, HasSubstr("\"Lookup Table\": " + std::to_string(expected.lookupEntries)));
 }
 
+TEST_F(TagfileTest, TfgenerateAloneWritesWhatTagfileGenerateWrites) {
+  const std::string byTagfile = folder_.File("by-tagfile.ssd");
+  const std::string alone = folder_.File("alone.ssd");
+  for (bool json : {false, true}) {
+    std::vector<std::string> args = TinyArgs(byTagfile);
+    if (json) args.insert(args.begin(), "--json");
+    CommandResult viaTagfile = RunTagfile(args);
+    ASSERT_EQ(viaTagfile.exitStatus, 0) << viaTagfile.err;
+    args = TinyArgs(alone);
+    args.erase(args.begin());
+    if (json) args.push_back("--json");
+    CommandResult direct = RunProgram(TAGFILE_GENERATOR_BINARY, args);
+    ASSERT_EQ(direct.exitStatus, 0) << direct.err;
+    std::string expected = viaTagfile.out;
+    expected.replace(expected.find(byTagfile), byTagfile.size(), alone);
+    EXPECT_EQ(direct.out, expected);
+    std::filesystem::remove(byTagfile);
+    std::filesystem::remove(alone);
+  }
+
+  CommandResult wrong = RunProgram(TAGFILE_GENERATOR_BINARY, {alone, "--size", "XL"});
+  EXPECT_EQ(wrong.exitStatus, 2);
+  EXPECT_EQ(wrong.err, "tfgenerate: --size must be S, M or L, not 'XL'\n");
+  EXPECT_FALSE(std::filesystem::exists(alone)) << "a command-line mistake creates no file";
+}
+
+// A stand-in generator: a shell script in the test's folder.
+std::string Script(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+TEST_F(TagfileTest, GeneratePassesTheArgumentsAsTheyAreAndTheGeneratorsOutputAndStatusOn) {
+  // No shell between tagfile and the generator: blanks, quotes and $() reach it as they are.
+  const std::string odd = folder_.File("a b;$(touch x)'\".ssd");
+  const std::string echo = Script(folder_.File("echo-generator"), R"(printf '[%s]' "$@"; echo >&2 said; exit 3)");
+  CommandResult echoed = RunTagfile({"generate", odd, "--size=M", "--seed", "7", "--generator", echo});
+  EXPECT_EQ(echoed.exitStatus, 3);
+  EXPECT_EQ(echoed.out, "[--program-name][tagfile][--size][M][--seed][7][--][" + odd + "]");
+  EXPECT_EQ(echoed.err, "said\n");
+
+  struct Case {
+    std::string generator;
+    std::string message;
+  };
+  const std::string missing = folder_.File("no-such-generator");
+  const Case cases[] = {
+      {missing, "tagfile: cannot start the data set generator " + missing + ": No such file or directory\n"},
+      {Script(folder_.File("killed-generator"), "kill -TERM $$"),
+       "tagfile: the data set generator " + folder_.File("killed-generator") + " ended by signal SIGTERM\n"},
+  };
+  for (const Case& test : cases) {
+    CommandResult failed =
+        RunTagfile({"generate", folder_.File("never.ssd"), "--size", "S", "--generator", test.generator});
+    EXPECT_EQ(failed.exitStatus, 1) << test.generator;
+    EXPECT_EQ(failed.err, test.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("never.ssd")));
+}
+
 }  // namespace
 }  // namespace tagfile_test
-#endif

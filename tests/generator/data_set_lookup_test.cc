@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "bench/generator/data_set.h"
 #include "core/tag_file_server.h"
+#include "generator/data_set.h"
 #include "tests/core/server_fixture.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/recordset.h"

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench/generator/data_set.h"
-#include "bench/generator/member_tree.h"
-#include "bench/generator/resource_rows.h"
+#include "generator/data_set.h"
+#include "generator/member_tree.h"
+#include "generator/resource_rows.h"
 #include "store/block_record_set.h"
 #include "store/bounds_record_set.h"
 #include "store/connection_record_set.h"

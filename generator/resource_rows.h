@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/generator/data_set.h"
-#include "bench/generator/random.h"
+#include "generator/data_set.h"
+#include "generator/random.h"
 #include "store/connection_record_set.h"
 #include "store/resource_record_set.h"
 #include "store/tag_list_record_set.h"

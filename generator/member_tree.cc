@@ -1,10 +1,10 @@
-#include "bench/generator/member_tree.h"
+#include "generator/member_tree.h"
 
 #include <algorithm>
 #include <string>
 
-#include "bench/generator/elementary_types.h"
-#include "bench/generator/names.h"
+#include "generator/elementary_types.h"
+#include "generator/names.h"
 #include "store/data_types.h"
 #include "store/member_address.h"
 

@@ -1,5 +1,5 @@
 // The data set generator: fills a tag file with a deterministic data set of a
-// given size, for the benchmarks, the tagfile command and end-to-end tests.
+// given size, for the benchmarks, tfgenerate (tagfile generate) and end-to-end tests.
 //
 // What a data set holds, per resource "PLC1", "PLC2", ...:
 // - its Resource row (the first `symbolicResources` resources are symbolic,

@@ -1,10 +1,10 @@
-#include "bench/generator/resource_rows.h"
+#include "generator/resource_rows.h"
 
 #include <array>
 #include <stdexcept>
 
-#include "bench/generator/elementary_types.h"
-#include "bench/generator/names.h"
+#include "generator/elementary_types.h"
+#include "generator/names.h"
 #include "store/data_types.h"
 
 namespace dataset::detail {
@@ -26,8 +26,7 @@ constexpr long kFirstSymbolDataBlock = 1000;
 void CheckSpec(const DataSetSpec& spec) {
   if (spec.resources < 0 || spec.symbolicResources < 0 || spec.symbolicResources > spec.resources ||
       spec.symbolsPerResource < 0 || spec.blocksPerResource < 0 || spec.membersPerBlock < 0) {
-    throw std::invalid_argument(
-        "a data set needs counts of 0 or more and no more symbolic resources than resources");
+    throw std::invalid_argument("a data set needs counts of 0 or more and no more symbolic resources than resources");
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "bench/generator/random.h"
+#include "generator/random.h"
 
 namespace dataset::detail {
 

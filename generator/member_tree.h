@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "bench/generator/data_set.h"
-#include "bench/generator/resource_rows.h"
+#include "generator/data_set.h"
+#include "generator/resource_rows.h"
 #include "store/block_record_set.h"
 #include "store/bounds_record_set.h"
 #include "store/structure_record_set.h"

@@ -1,4 +1,4 @@
-#include "bench/generator/elementary_types.h"
+#include "generator/elementary_types.h"
 
 #include <array>
 #include <cstdio>

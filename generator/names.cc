@@ -1,4 +1,4 @@
-#include "bench/generator/names.h"
+#include "generator/names.h"
 
 #include <array>
 #include <string_view>

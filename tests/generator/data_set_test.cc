@@ -1,4 +1,4 @@
-#include "bench/generator/data_set.h"
+#include "generator/data_set.h"
 
 #include <gtest/gtest.h>
 

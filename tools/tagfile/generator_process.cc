@@ -1,0 +1,62 @@
+#include "tools/tagfile/generator_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "tools/tagfile/tool_error.h"
+
+extern char** environ;
+
+namespace tagfile {
+namespace fs = std::filesystem;
+
+std::string GeneratorPath(const std::string& override) {
+  if (!override.empty()) return override;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const fs::path beside = self.parent_path() / "tfgenerate";
+    if (fs::exists(beside, error)) return beside.string();
+  }
+#ifdef TAGFILE_BUILT_GENERATOR
+  return TAGFILE_BUILT_GENERATOR;
+#else
+  return "tfgenerate";
+#endif
+}
+
+int RunGenerator(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  // What this process wrote must come before what the child writes.
+  std::cout.flush();
+  std::fflush(nullptr);
+  pid_t child = 0;
+  const int failure = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (failure != 0) {
+    throw ToolError("cannot start the data set generator " + path + ": " + std::strerror(failure));
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw ToolError(std::string("cannot wait for the data set generator: ") + std::strerror(errno));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  const int signal = WTERMSIG(status);
+  const char* name = ::sigabbrev_np(signal);
+  throw ToolError("the data set generator " + path + " ended by signal " +
+                  (name != nullptr ? std::string("SIG") + name : std::to_string(signal)));
+}
+
+}  // namespace tagfile
