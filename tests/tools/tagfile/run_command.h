@@ -1,5 +1,5 @@
-// Runs the built tagfile binary (or another program) as a child process and collects what it
-// writes and its exit status.
+// Runs the built tagfile binary (or another program) as a child process and
+// collects what it writes and its exit status.
 #pragma once
 
 #include <sys/types.h>
