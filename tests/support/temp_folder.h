@@ -21,6 +21,11 @@ class TempFolder {
     std::string pattern = (std::filesystem::temp_directory_path() / "tftest.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
     path_ = pattern;
+    // As a folder made by mkdir would be (mkdtemp gives 0700), so that a test
+    // may run a part of itself as another user inside it.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                            std::filesystem::perms::others_exec);
   }
 
   ~TempFolder() {

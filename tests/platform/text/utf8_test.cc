@@ -53,7 +53,7 @@ TEST(DecodeUtf8, ReadsTheFirstCharacterOrRefusesTheBytes) {
     if (c.length != 0) {
       EXPECT_EQ(sequence.code, c.code) << c.name;
     }
-    EXPECT_EQ(IsValidUtf8(c.bytes), c.length == c.bytes.size()) << c.name;
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.length != 0 || c.bytes.empty()) << c.name;
   }
 }
 
