@@ -6,6 +6,7 @@
 
 #include "tfplatform/com/status.h"
 #include "tfplatform/com/text.h"
+#include "tfplatform/text/ascii.h"
 
 namespace {
 
@@ -13,12 +14,6 @@ namespace {
 std::string_view AsCString(std::string_view text) noexcept {
   const void* zero = std::memchr(text.data(), '\0', text.size());
   return zero == nullptr ? text : text.substr(0, static_cast<const char*>(zero) - text.data());
-}
-
-bool IsAscii(std::string_view text) noexcept {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
 }
 
 // strcmp's order between a stored key and a key without zero bytes.
@@ -107,7 +102,7 @@ HRESULT LookupIndex::Append(std::string_view element_name, std::string_view runt
     // Only names outside ASCII pay for the general upper-casing and its copy;
     // ASCII is upper-cased while it is copied into the block, byte for byte as
     // tf::ToUpperUtf8 does it.
-    const bool ascii = IsAscii(element_name);
+    const bool ascii = tf::text::IsAscii(element_name);
     std::string upper_copy;
     std::string_view upper = element_name;
     if (!ascii) {
@@ -125,10 +120,7 @@ HRESULT LookupIndex::Append(std::string_view element_name, std::string_view runt
     if (runtime == nullptr) return E_OUTOFMEMORY;
 
     if (ascii) {
-      for (std::size_t i = 0; i < upper.size(); ++i) {
-        const char c = upper[i];
-        element[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      }
+      for (std::size_t i = 0; i < upper.size(); ++i) element[i] = tf::text::AsciiUpper(upper[i]);
     } else {
       std::memcpy(element, upper.data(), upper.size());
     }

@@ -21,6 +21,7 @@
 #include "store/table_layout.h"
 #include "tfplatform/com/types.h"
 #include "tfplatform/dao/schema.h"
+#include "tfplatform/text/ascii.h"
 
 namespace store {
 
@@ -62,15 +63,6 @@ constexpr bool MemberHolds(tf::dao::FieldType type) {
   }
 }
 
-constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // One column of a table, in the table's column order.
 template <class Row>
 struct TableColumn {
@@ -85,7 +77,7 @@ struct TableColumn {
   std::string_view boundAs;
 
   consteval TableColumn BoundAs(std::string_view spelling) const {
-    if (!EqualIgnoringAsciiCase(spelling, name)) schema_error::BoundNameIsNotTheColumnName();
+    if (!tf::text::EqualsIgnoringAsciiCase(spelling, name)) schema_error::BoundNameIsNotTheColumnName();
     TableColumn column = *this;
     column.boundAs = spelling;
     return column;
@@ -165,7 +157,7 @@ class TableSchema {
     for (std::size_t i = 0; i < ColumnCount; ++i) {
       const TableColumn<Row>& column = columns_[i];
       for (std::size_t j = 0; j < i; ++j) {
-        if (EqualIgnoringAsciiCase(columns_[j].name, column.name)) schema_error::ColumnNameRepeated();
+        if (tf::text::EqualsIgnoringAsciiCase(columns_[j].name, column.name)) schema_error::ColumnNameRepeated();
         if (column.member && columns_[j].member == column.member) schema_error::MemberBoundTwice();
       }
       if (!column.member) continue;

@@ -1,5 +1,7 @@
 #include "dao/dialect_lexer.h"
 
+#include "tfplatform/text/utf8.h"
+
 namespace tf::dao::sql {
 namespace {
 
@@ -7,26 +9,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNamePart(char c) { return IsNameStart(c) || IsDigit(c); }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Length of the valid UTF-8 sequence starting at `s[0]`, or 0.
-std::size_t Utf8SequenceLength(std::string_view s) {
-  const auto lead = static_cast<unsigned char>(s[0]);
-  std::size_t length;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
 
 }  // namespace
 
@@ -49,7 +31,7 @@ std::string QuoteForMessage(std::string_view token) {
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
       ++i;
-    } else if (const std::size_t n = c >= 0x80 ? Utf8SequenceLength(token.substr(i)) : 0; n != 0) {
+    } else if (const std::size_t n = c >= 0x80 ? text::DecodeUtf8(token.substr(i)).length : 0; n != 0) {
       out.append(token.substr(i, n));
       i += n;
     } else {
@@ -150,7 +132,7 @@ Token Lexer::Next() {
       if (next == '=') return finish(TokenKind::kGreaterEqual, 2);
       return finish(TokenKind::kGreater, 1);
     default: {
-      const std::size_t n = static_cast<unsigned char>(c) >= 0x80 ? Utf8SequenceLength(text_.substr(start)) : 0;
+      const std::size_t n = static_cast<unsigned char>(c) >= 0x80 ? text::DecodeUtf8(text_.substr(start)).length : 0;
       Fail("unexpected character " + QuoteForMessage(text_.substr(start, n == 0 ? 1 : n)), start);
     }
   }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "tfplatform/text/ascii.h"
+#include "tfplatform/text/quoted_text.h"
+
 namespace tf::host {
 namespace {
 
@@ -11,22 +14,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte < 0x20 || byte == 0x7F;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 void SkipBlanks(std::string_view line, std::size_t& pos) {
@@ -77,55 +64,29 @@ class Parser {
   // A quoted cell starting at line[pos] == '"'; pos ends past the closing quote.
   std::optional<std::string> ParseCell(std::string_view line, std::size_t& pos) {
     std::string cell;
-    ++pos;
-    while (pos < line.size()) {
-      const char c = line[pos++];
-      if (c == '"') return cell;
-      if (c == '\\') {
-        if (pos == line.size()) break;
-        const char escape = line[pos++];
-        switch (escape) {
-          case '\\':
-          case '"':
-            cell += escape;
-            break;
-          case 't':
-            cell += '\t';
-            break;
-          case 'n':
-            cell += '\n';
-            break;
-          case 'r':
-            cell += '\r';
-            break;
-          case 'x': {
-            const int high = pos < line.size() ? HexValue(line[pos]) : -1;
-            const int low = pos + 1 < line.size() ? HexValue(line[pos + 1]) : -1;
-            if (high < 0 || low < 0) {
-              Fail("\"\\x\" without two hex digits");
-              return std::nullopt;
-            }
-            if (high == 0 && low == 0) {
-              Fail("\"\\x00\": a text may not hold a zero byte");
-              return std::nullopt;
-            }
-            cell += static_cast<char>(high * 16 + low);
-            pos += 2;
-            break;
-          }
-          default:
-            Fail(std::string("an unknown escape \"\\") + escape + "\"");
-            return std::nullopt;
-        }
-        continue;
-      }
-      if (c != '\t' && IsControl(c)) {
+    std::string_view rest = line.substr(pos);
+    const text::QuotedTextError error = text::ReadQuotedText(rest, cell, {.zero_byte_allowed = false});
+    pos = line.size() - rest.size();
+    switch (error) {
+      case text::QuotedTextError::kNone:
+        return cell;
+      case text::QuotedTextError::kBadHexEscape:
+        Fail("\"\\x\" without two hex digits");
+        break;
+      case text::QuotedTextError::kZeroByte:
+        Fail("\"\\x00\": a text may not hold a zero byte");
+        break;
+      case text::QuotedTextError::kUnknownEscape:
+        Fail(std::string("an unknown escape \"\\") + rest.front() + "\"");
+        break;
+      case text::QuotedTextError::kControlCharacter:
         Fail("a control character inside a text");
-        return std::nullopt;
-      }
-      cell += c;
+        break;
+      case text::QuotedTextError::kNoOpeningQuote:
+      case text::QuotedTextError::kNoClosingQuote:
+        Fail("a text without its closing quote");
+        break;
     }
-    Fail("a text without its closing quote");
     return std::nullopt;
   }
 
@@ -161,7 +122,7 @@ class Parser {
 
 const DcfTable* DcfDocument::Find(std::string_view name) const {
   for (const DcfTable& table : tables)
-    if (EqualsIgnoringAsciiCase(table.name, name)) return &table;
+    if (text::EqualsIgnoringAsciiCase(table.name, name)) return &table;
   return nullptr;
 }
 

@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "tfplatform/com/text.h"
+#include "tfplatform/text/quoted_text.h"
 
 namespace tf::registry {
 namespace {
@@ -40,13 +41,6 @@ constexpr std::string_view kHeader = "TFSERVER REGISTRY 1";
 constexpr std::string_view kEnd = "END";
 constexpr const char* kNeitherKeyNorValue =
     "a line that is neither a key [path] nor a value (@ or a quoted name, '=', data)";
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -71,46 +65,20 @@ bool Consume(std::string_view& rest, std::string_view word) {
 
 // Reads a quoted text at the start of `rest` and removes it from `rest`.
 std::string ParseQuoted(std::string_view& rest, std::string& out) {
-  if (!Consume(rest, "\"")) return "a quoted text was expected";
-  out.clear();
-  while (!rest.empty()) {
-    const char c = rest.front();
-    rest.remove_prefix(1);
-    if (c == '"') return {};
-    if (c != '\\') {
-      const auto b = static_cast<unsigned char>(c);
-      if ((b < 0x20 && c != '\t') || b == 0x7F) return "a control character in a quoted text (write it as \\xHH)";
-      out += c;
-      continue;
-    }
-    if (rest.empty()) break;
-    const char escape = rest.front();
-    rest.remove_prefix(1);
-    switch (escape) {
-      case '\\':
-      case '"':
-        out += escape;
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'x': {
-        const int high = rest.size() < 2 ? -1 : HexDigit(rest[0]);
-        const int low = rest.size() < 2 ? -1 : HexDigit(rest[1]);
-        if (high < 0 || low < 0) return "an escape \\x without two hex digits";
-        out += static_cast<char>(high * 16 + low);
-        rest.remove_prefix(2);
-        break;
-      }
-      default:
-        return "an unknown escape in a quoted text (known: \\\\, \\\", \\n, \\r, \\t, \\xHH)";
-    }
+  switch (text::ReadQuotedText(rest, out)) {
+    case text::QuotedTextError::kNone:
+      return {};
+    case text::QuotedTextError::kNoOpeningQuote:
+      return "a quoted text was expected";
+    case text::QuotedTextError::kControlCharacter:
+      return "a control character in a quoted text (write it as \\xHH)";
+    case text::QuotedTextError::kBadHexEscape:
+      return "an escape \\x without two hex digits";
+    case text::QuotedTextError::kUnknownEscape:
+    case text::QuotedTextError::kZeroByte:
+      return "an unknown escape in a quoted text (known: \\\\, \\\", \\n, \\r, \\t, \\xHH)";
+    case text::QuotedTextError::kNoClosingQuote:
+      break;
   }
   return "a quoted text without its closing quote";
 }
@@ -124,8 +92,8 @@ std::string ParseHexBytes(std::string_view rest, std::string& out) {
   while (true) {
     int value = 0;
     std::size_t digits = 0;
-    while (digits < rest.size() && digits < 3 && HexDigit(rest[digits]) >= 0)
-      value = value * 16 + HexDigit(rest[digits++]);
+    while (digits < rest.size() && digits < 3 && text::HexDigitValue(rest[digits]) >= 0)
+      value = value * 16 + text::HexDigitValue(rest[digits++]);
     if (digits == 0 || digits > 2) return kBadBytes;
     out += static_cast<char>(value);
     rest.remove_prefix(digits);
@@ -157,7 +125,7 @@ std::string ParseData(std::string_view rest, Value& value) {
     if (rest.empty() || rest.size() > 8) return kBadNumber;
     DWORD number = 0;
     for (const char c : rest) {
-      const int digit = HexDigit(c);
+      const int digit = text::HexDigitValue(c);
       if (digit < 0) return kBadNumber;
       number = number * 16 + static_cast<DWORD>(digit);
     }
@@ -176,7 +144,7 @@ std::string ParseData(std::string_view rest, Value& value) {
     if (close == std::string_view::npos || close == 0 || close > 8) return kBadType;
     DWORD type = 0;
     for (const char c : rest.substr(0, close)) {
-      const int digit = HexDigit(c);
+      const int digit = text::HexDigitValue(c);
       if (digit < 0) return kBadType;
       type = type * 16 + static_cast<DWORD>(digit);
     }
@@ -228,39 +196,6 @@ std::string SplitKeyPath(std::string_view path, std::vector<std::string>& compon
   }
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (b < 0x20 || b == 0x7F) {
-          char escape[5];
-          std::snprintf(escape, sizeof escape, "\\x%02x", b);
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
 void AppendHexBytes(std::string& out, std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     char hex[4];
@@ -273,14 +208,14 @@ void AppendValue(std::string& out, const Value& value) {
   if (value.name.empty()) {
     out += '@';
   } else {
-    AppendQuoted(out, value.name);
+    text::AppendQuotedText(out, value.name);
   }
   out += '=';
   if (value.type == REG_SZ) {
-    AppendQuoted(out, value.data);
+    text::AppendQuotedText(out, value.data);
   } else if (value.type == REG_EXPAND_SZ) {
     out += "expand:";
-    AppendQuoted(out, value.data);
+    text::AppendQuotedText(out, value.data);
   } else if (value.type == REG_DWORD && value.data.size() == 4) {
     DWORD number = 0;
     for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(value.data[i]);

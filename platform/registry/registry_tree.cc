@@ -11,15 +11,7 @@ constexpr char kSeparator = '\x01';
 
 }  // namespace
 
-std::string FoldName(std::string_view name) {
-  bool ascii = true;
-  for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (!ascii) return ToUpperUtf8(name);
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return folded;
-}
+std::string FoldName(std::string_view name) { return ToUpperUtf8(name); }
 
 bool IsValidKeyName(std::string_view name) {
   if (name.empty()) return false;

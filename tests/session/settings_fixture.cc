@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "tfplatform/apartment/apartment.h"
 #include "tfplatform/activation/activation.h"
+#include "tfplatform/apartment/apartment.h"
 #include "tfplatform/registry/registry.h"
 
 namespace settings_test {
@@ -14,9 +14,6 @@ namespace settings_test {
 namespace fs = std::filesystem;
 
 void SettingsTest::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "tfsettings.XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
   fs::create_directory(folder_ / "trace");
   ::setenv("TFSERVER_REGISTRY", (folder_ / "registry").c_str(), 1);
   ::setenv("TFSERVER_TRACE_DIR", (folder_ / "trace").c_str(), 1);
@@ -35,8 +32,6 @@ void SettingsTest::TearDown() {
   if (module_ != nullptr) ::dlclose(module_);
   ::unsetenv("TFSERVER_REGISTRY");
   ::unsetenv("TFSERVER_TRACE_DIR");
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
 }
 
 void SettingsTest::CreateMachineKey(const char* key) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/temp_folder.h"
 namespace settings_test {
 
 inline constexpr char kGeneralKey[] = "SOFTWARE\\KALVERO\\TESSARO_NET\\GENERAL";
@@ -27,7 +28,8 @@ class SettingsTest : public ::testing::Test {
   // Writes <folder>/<relative> with `text`, creating its folders.
   std::filesystem::path WriteFile(const std::filesystem::path& relative, std::string_view text) const;
 
-  std::filesystem::path folder_;
+  test_support::TempFolder temp_folder_;
+  const std::filesystem::path& folder_ = temp_folder_.path();
   void* module_ = nullptr;
 };
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,16 +54,7 @@ std::string MaskStamps(std::string_view text) {
 
 class TraceLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tftrace.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    ::unsetenv("TFSERVER_TRACE_DIR");
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  void TearDown() override { ::unsetenv("TFSERVER_TRACE_DIR"); }
 
   fs::path LogPath() const { return folder_ / "INSInfo2_Trace.log"; }
 
@@ -72,7 +65,8 @@ class TraceLogTest : public ::testing::Test {
     return text.str();
   }
 
-  fs::path folder_;
+  test_support::TempFolder temp_folder_;
+  const std::filesystem::path& folder_ = temp_folder_.path();
 };
 
 TEST_F(TraceLogTest, EachCallIsATimeStampAndTheTextWhichCarriesItsOwnLineEnd) {

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/temp_folder.h"
 #include "tfplatform/dao/database.h"
 
 class TempTagFile {
  public:
   TempTagFile();
-  ~TempTagFile();
   TempTagFile(const TempTagFile&) = delete;
   TempTagFile& operator=(const TempTagFile&) = delete;
 
@@ -17,7 +17,8 @@ class TempTagFile {
   const std::string& path() const { return path_; }
 
  private:
-  std::string directory_;
+  test_support::TempFolder folder_;
   std::string path_;
+  // Declared last, so it is closed before the folder goes.
   std::unique_ptr<tf::dao::Database> database_;
 };

@@ -1,9 +1,6 @@
 #include "tests/support/tag_file_builder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <random>
 #include <stdexcept>
 
 #include "store/block_record_set.h"
@@ -40,22 +37,6 @@ tf::dao::TableDefInfo WithoutNewColumns(tf::dao::TableDefInfo table) {
 }
 
 }  // namespace
-
-TempFolder::TempFolder() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("tfserver-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  // Folders a test made unreadable are made readable again first.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::File(std::string_view relative) const { return (path_ / relative).string(); }
 
 WorkingFolder::WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
   std::filesystem::current_path(folder);

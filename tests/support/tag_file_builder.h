@@ -7,27 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/temp_folder.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 
 namespace tag_file_test {
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // <folder>/<relative> as text.
-  std::string File(std::string_view relative) const;
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 // Makes `folder` the working folder of the process for the object's life
 // (for names that are relative to it).

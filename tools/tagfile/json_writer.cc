@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/tagfile/utf8_sequence.h"
+#include "tfplatform/text/quoted_text.h"
+#include "tfplatform/text/utf8.h"
 
 namespace tagfile {
 
@@ -11,38 +12,23 @@ std::string JsonEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const Utf8Sequence sequence = DecodeUtf8At(text, i);
+    const tf::text::Utf8Sequence sequence = tf::text::DecodeUtf8(text.substr(i));
     if (sequence.length == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
       continue;
     }
-    switch (sequence.code) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        // Control characters, DEL and the C1 controls too, although JSON
-        // allows the last two raw: the text may be shown on a terminal.
-        if (sequence.code < 0x20 || (sequence.code >= 0x7F && sequence.code <= 0x9F)) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(sequence.code));
-          out += escaped;
-        } else {
-          out.append(text.substr(i, sequence.length));
-        }
+    // JSON shares the letter escapes of the platform's quoted texts.
+    if (const std::string_view escape = tf::text::LetterEscape(sequence.code); !escape.empty()) {
+      out += escape;
+    } else if (sequence.code < 0x20 || (sequence.code >= 0x7F && sequence.code <= 0x9F)) {
+      // Control characters, DEL and the C1 controls too, although JSON
+      // allows the last two raw: the text may be shown on a terminal.
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(sequence.code));
+      out += escaped;
+    } else {
+      out.append(text.substr(i, sequence.length));
     }
     i += sequence.length;
   }

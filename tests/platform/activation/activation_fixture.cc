@@ -41,9 +41,6 @@ std::wstring TakeTaskText(LPOLESTR text) {
 }
 
 void ActivationTest::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tfactivation.XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
   ::setenv("TFSERVER_REGISTRY", (folder_ / "registry").c_str(), 1);
 
   const std::string document = GuidToString(CLSID_TestDocument);
@@ -80,11 +77,7 @@ void ActivationTest::SetUp() {
   SetClassesText("CLSID\\" + GuidToString(kNoModulePath) + "\\InprocServer32", "ThreadingModel", "Both");
 }
 
-void ActivationTest::TearDown() {
-  ::unsetenv("TFSERVER_REGISTRY");
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
+void ActivationTest::TearDown() { ::unsetenv("TFSERVER_REGISTRY"); }
 
 std::string ActivationTest::MakeFile(const std::string& name) const {
   const std::filesystem::path path = folder_ / name;

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "test_module.h"
-#include "tfplatform/apartment/apartment.h"
+#include "tests/support/temp_folder.h"
 #include "tfplatform/activation/activation.h"
+#include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfplatform/registry/registry.h"
 
@@ -43,7 +44,8 @@ class ActivationTest : public ::testing::Test {
   // A file of the fixture's folder with the given name, created empty.
   std::string MakeFile(const std::string& name) const;
 
-  std::filesystem::path folder_;
+  test_support::TempFolder temp_folder_;
+  const std::filesystem::path& folder_ = temp_folder_.path();
 };
 
 // The same, with the calling thread in the main single-threaded apartment.

@@ -54,7 +54,10 @@ TEST(Text, ConvertsUtf8AndUpperCasesWithoutLocale) {
   EXPECT_EQ(tf::Utf8ToWide("Motor \xC3\xA4"), L"Motor \u00E4");
   EXPECT_EQ(tf::WideToUtf8(L"\u00E4\u20AC"), "\xC3\xA4\xE2\x82\xAC");
   EXPECT_EQ(tf::ToUpperUtf8("c:\\data\\Plant.ssd"), "C:\\DATA\\PLANT.SSD");
-  EXPECT_EQ(tf::ToUpperUtf8("stra\xC3\x9F" "e \xC3\xA4"), "STRA\xC3\x9F" "E \xC3\x84");
+  EXPECT_EQ(tf::ToUpperUtf8("stra\xC3\x9F"
+                            "e \xC3\xA4"),
+            "STRA\xC3\x9F"
+            "E \xC3\x84");
   // A byte that is not UTF-8 survives a round trip.
   const std::string raw = "A\xE4Z";
   EXPECT_EQ(tf::WideToUtf8(tf::Utf8ToWide(raw)), raw);
@@ -101,6 +104,56 @@ TEST(Date, ConvertsAutomationDates) {
   SYSTEMTIME st{};
   ASSERT_TRUE(VariantTimeToSystemTime(38710.0, &st));
   EXPECT_EQ(st.wDayOfWeek, 6);  // 24 December 2005 was a Saturday
+}
+
+TEST(Date, CountsCalendarDaysAcrossCenturiesAndLeapYears) {
+  struct Case {
+    int year, month, day, hour;
+    double date;
+    int weekday;  // 0 = Sunday
+    int yearDay;  // from 0
+  };
+  const Case
+      cases[] =
+          {
+              {100, 1, 1, 0, -657434.0, 5, 0},  // the first day there is
+              {1600, 2, 29, 0, -109512.0, 2, 59},
+              {1800, 6, 15, 18, -36357.75, 0, 165},  // before 1899-12-30: the fraction counts forward
+              {1899, 12, 29, 0, -1.0, 5, 362},
+              {1900, 2, 28, 0, 60.0, 3, 58},  // 1900 is no leap year: no 29 February between
+              {1900, 3, 1, 0, 61.0, 4, 59},
+              {2000, 2, 29, 0, 36585.0, 2, 59},
+              {2000, 3, 1, 6, 36586.25, 3, 60},
+              {2024, 12, 31, 0, 45657.0, 2, 365},
+          };
+  for (const Case& c : cases) {
+    std::tm t{};
+    t.tm_year = c.year - 1900, t.tm_mon = c.month - 1, t.tm_mday = c.day, t.tm_hour = c.hour;
+    DATE date = -99;
+    ASSERT_TRUE(tf::DateFromLocalTime(t, date)) << c.year;
+    EXPECT_DOUBLE_EQ(date, c.date) << c.year;
+    std::tm back{};
+    ASSERT_TRUE(tf::LocalTimeFromDate(c.date, back)) << c.year;
+    EXPECT_EQ(back.tm_year, t.tm_year) << c.year;
+    EXPECT_EQ(back.tm_mon, t.tm_mon) << c.year;
+    EXPECT_EQ(back.tm_mday, t.tm_mday) << c.year;
+    EXPECT_EQ(back.tm_hour, t.tm_hour) << c.year;
+    EXPECT_EQ(back.tm_wday, c.weekday) << c.year;
+    EXPECT_EQ(back.tm_yday, c.yearDay) << c.year;
+  }
+  struct Field {
+    int year, month, day;
+  };
+  for (const Field& f :
+       {Field{1900, 2, 29}, Field{2100, 2, 29}, Field{2023, 4, 31}, Field{2024, 1, 0}, Field{2024, 1, 32},
+        Field{2024, 1, 257}, Field{2024, 13, 1}, Field{99, 12, 31}, Field{10000, 1, 1}}) {
+    std::tm t{};
+    t.tm_year = f.year - 1900, t.tm_mon = f.month - 1, t.tm_mday = f.day;
+    DATE date;
+    EXPECT_FALSE(tf::DateFromLocalTime(t, date)) << f.year << "-" << f.month << "-" << f.day;
+  }
+  std::tm ignored;
+  EXPECT_FALSE(tf::LocalTimeFromDate(-657434.0 - 1.0, ignored));
 }
 
 }  // namespace

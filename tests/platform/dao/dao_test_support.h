@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tfplatform/dao/dao_error.h"
 #include "tfplatform/dao/schema.h"
 
@@ -15,21 +16,7 @@ class Database;
 
 namespace tf::dao::testing {
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempDir = test_support::TempFolder;
 
 // The engine number of the DaoError that `action` raises, 0 when none.
 int ErrorOf(const std::function<void()>& action);

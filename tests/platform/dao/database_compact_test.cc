@@ -27,7 +27,7 @@ TEST(DatabaseCompactTest, CopiesEverythingIntoANewFileAfterCommitting) {
     db->Execute("DELETE FROM [Structure P] WHERE ID > 40", dbFailOnError);
     // Compaction inside an operation copies what the operation wrote, also
     // when another path names the open file.
-    Engine::Instance().CompactDatabase(dir.path() + "/./t.ssd", target, dbLangGeneral);
+    Engine::Instance().CompactDatabase(dir.File("./t.ssd"), target, dbLangGeneral);
     db->Execute("DELETE FROM [Structure P] WHERE ID > 30", dbFailOnError);
   }
   EXPECT_EQ(ErrorOf([&] { Engine::Instance().CompactDatabase(source, target); }), 3204);

@@ -59,8 +59,8 @@ TEST(DatabaseOpenTest, NamesThatLookLikeUrisAreFileNames) {
     Engine::Instance().CompactDatabase("file:t.ssd?mode=memory", "file:c.ssd?vfs=none");
   }
   struct stat st;
-  EXPECT_EQ(::stat((dir.path() + "/file:t.ssd?mode=memory").c_str(), &st), 0);
-  EXPECT_EQ(::stat((dir.path() + "/file:c.ssd?vfs=none").c_str(), &st), 0);
+  EXPECT_EQ(::stat(dir.File("file:t.ssd?mode=memory").c_str(), &st), 0);
+  EXPECT_EQ(::stat(dir.File("file:c.ssd?vfs=none").c_str(), &st), 0);
   EXPECT_EQ(Engine::Instance().DefaultWorkspace().OpenDatabase("file:c.ssd?vfs=none")->TableDefCount(), 1);
   ASSERT_EQ(::chdir(previous), 0);
   std::free(previous);

@@ -59,6 +59,13 @@ TEST(DialectErrorsTest, NamesWhatItDidNotUnderstand) {
       {true, "a Is 1", "unexpected '1' (expected NULL) at position 6"},
       {true, "a = 1 \xC3\xBC", "unexpected character '\xC3\xBC' at position 7"},
       {true, "a = 1 \x01", "unexpected character '\\x01' at position 7"},
+      // Bytes that are no UTF-8 (overlong forms, surrogates, past U+10FFFF) are
+      // shown byte by byte, never passed on as a character.
+      {true, "a = 1 \xE0\x80\xAF", "unexpected character '\\xE0' at position 7"},
+      {true, "a = 1 \xC0\xAF", "unexpected character '\\xC0' at position 7"},
+      {true, "a = 1 \xED\xA0\x80", "unexpected character '\\xED' at position 7"},
+      {true, "a = 1 \xF4\x90\x80\x80", "unexpected character '\\xF4' at position 7"},
+      {true, "a = 1 \xF0\x9F\x98\x80", "unexpected character '\xF0\x9F\x98\x80' at position 7"},
       {true, std::string("a = 'x\0y'", 9), "unexpected character '\\x00' at position 7"},
       {true, "a = [x].", "unexpected end of text (expected a column name) at position 9"},
       {true, "a = CHR(256)", "CHR code 256 out of range 0..255 at position 9"},

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tfplatform/apartment/apartment.h"
+#include "tests/support/temp_folder.h"
 #include "tfplatform/activation/activation.h"
-#include "tfplatform/com/com_ptr.h"
 #include "tfplatform/activation/moniker.h"
+#include "tfplatform/apartment/apartment.h"
+#include "tfplatform/com/com_ptr.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/configuration.h"
@@ -69,9 +70,6 @@ Rows TableTexts(const VARIANT& table) {
 class HostConfigurationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tfhostconfig.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     ::setenv("TFSERVER_REGISTRY", (folder_ / "registry").c_str(), 1);
     module_ = ::dlopen(TF_HOSTCONFIG_MODULE_PATH, RTLD_NOW);
     ASSERT_NE(module_, nullptr) << ::dlerror();
@@ -88,8 +86,6 @@ class HostConfigurationTest : public ::testing::Test {
     CoUninitialize();
     if (module_ != nullptr) ::dlclose(module_);
     ::unsetenv("TFSERVER_REGISTRY");
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 
   fs::path WriteFile(const std::string& name, const std::string& text) const {
@@ -112,7 +108,8 @@ class HostConfigurationTest : public ::testing::Test {
     return configuration;
   }
 
-  fs::path folder_;
+  test_support::TempFolder temp_folder_;
+  const std::filesystem::path& folder_ = temp_folder_.path();
   void* module_ = nullptr;
   HRESULT (*register_)() = nullptr;
   HRESULT (*unregister_)() = nullptr;

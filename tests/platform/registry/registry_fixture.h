@@ -11,24 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/temp_folder.h"
 #include "tfplatform/registry/registry.h"
 
 namespace tf::registry_test {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tfregistry.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    UseRegistry(folder_ / "registry");
-  }
+  void SetUp() override { UseRegistry(folder_ / "registry"); }
 
-  void TearDown() override {
-    ::unsetenv("TFSERVER_REGISTRY");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  void TearDown() override { ::unsetenv("TFSERVER_REGISTRY"); }
 
   void UseRegistry(const std::filesystem::path& path) {
     path_ = path;
@@ -79,7 +71,8 @@ class RegistryTest : public ::testing::Test {
     return std::string(buffer, size - 1);
   }
 
-  std::filesystem::path folder_;
+  test_support::TempFolder temp_folder_;
+  const std::filesystem::path& folder_ = temp_folder_.path();
   std::filesystem::path path_;
 };
 
