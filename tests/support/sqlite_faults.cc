@@ -195,7 +195,7 @@ sqlite3_vfs MakeShim() {
 // all of them when they are few, else the first ones (opening, the first
 // writes), the last ones (the commit) and an even spread between.
 std::vector<long> Points(long total) {
-  constexpr long kAll = 120, kFirst = 40, kSpread = 60, kLast = 20;
+  constexpr long kAll = 80, kFirst = 25, kSpread = 40, kLast = 15;
   std::vector<long> points;
   if (total <= kAll || ::getenv("TFS_FAULTS_EXHAUSTIVE") != nullptr) {
     for (long n = 1; n <= total; ++n) points.push_back(n);

@@ -24,7 +24,8 @@ enum class Kind { kAllocation, kIo };
 // Puts the counting allocator and the VFS shim in place, once per process.
 // The allocator can only be set while SQLite is shut down: call this before
 // the process opens any SQLite connection (it shuts SQLite down and starts
-// it again), e.g. in a test's SetUp before the first database is opened.
+// it again), e.g. in a test suite's SetUpTestSuite, in an executable of its
+// own.
 // `openLayerDatabase` opens and closes a database through the layer and
 // answers the VFS its connection used (found with
 // SQLITE_FCNTL_VFS_POINTER), so the shim needs no name of the layer's.
@@ -34,7 +35,7 @@ void Install(const std::function<sqlite3_vfs*()>& openLayerDatabase);
 // `persistent`, every call after it fails too (a disk that stays full).
 // I/O faults: xRead fails with SQLITE_IOERR_READ, xWrite with SQLITE_FULL
 // (persistent) or SQLITE_IOERR_WRITE, xTruncate, xSync, xFileSize, xLock,
-// xShmMap and the size hint of xFileControl with their SQLITE_IOERR_*
+// xShmMap, and xFileControl's size hint and sync with their SQLITE_IOERR_*
 // codes, xOpen with SQLITE_CANTOPEN.
 void Arm(Kind kind, long nth, bool persistent);
 struct Tally {
