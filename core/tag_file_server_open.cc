@@ -125,6 +125,9 @@ void CTagFileServer2::OpenAndIndex() {
   tf::dao::OperationScope scope(database);
   UpgradeTagFileSchema(*database);
   if (!HasTable(*database, store::kLookupTableName)) (void)::CreateLookUpTable(Session());
+  // Committed before the index is read from it: an open whose commit fails
+  // (disk full) fails, instead of serving rows that are not in the file.
+  scope.Commit();
   BuildLookupIndex(*database);
 }
 

@@ -323,7 +323,9 @@ void Connection::LeaveScope(bool mayThrow) {
   if (scopeDepth_ == 0) return;
   if (--scopeDepth_ > 0) return;
   if (poisoned_) {
+    // The operation's work was rolled back: an end that may throw says so.
     poisoned_ = false;
+    if (mayThrow) ThrowSqliteError(poisonCode_, poisonMessage_);
     return;
   }
   if (db_ == nullptr) return;
@@ -404,8 +406,16 @@ AtomicWrite::AtomicWrite(Connection& connection, std::chrono::milliseconds lockW
 
 void AtomicWrite::Commit() {
   if (!open_) return;
-  open_ = false;
+  // Closed only once released: a RELEASE that fails (no memory) leaves the
+  // savepoint for the destructor to roll back. Otherwise an outer write's
+  // rollback would meet this savepoint (of the same name) and undo only its
+  // part, and the outer work would be committed without it.
   connection_.Exec("RELEASE __tf_atomic");
+  open_ = false;
+  // Outside any operation the transaction is this write's own: a commit that
+  // fails (disk full, no memory) is raised here, not dropped when the scope
+  // ends, so the write never answers success for work that is gone.
+  if (connection_.ScopeDepth() == 1) connection_.CommitPending();
 }
 
 AtomicWrite::~AtomicWrite() {

@@ -262,7 +262,8 @@ class Connection {
 
   // Operation scopes nest; the outermost end commits the transaction if one
   // was started (also when the operation failed). A commit that fails is
-  // rolled back and raised from LeaveScope only when `mayThrow`.
+  // rolled back and raised from LeaveScope only when `mayThrow`, and so is
+  // the storage failure that rolled the operation back before.
   void EnterScope();
   void LeaveScope(bool mayThrow);
   int ScopeDepth() const { return scopeDepth_; }
@@ -396,8 +397,8 @@ class Connection {
 // written with its cascade): enters an operation scope, starts the write
 // (BEGIN IMMEDIATE when no transaction is open) and opens a savepoint.
 // Commit() keeps the work; leaving without Commit() rolls back to the
-// savepoint. The scope is left either way, so outside any operation the
-// work is committed (or dropped) at once, and inside one it joins the
+// savepoint. Outside any operation Commit() also commits the transaction
+// and raises a commit that fails; inside one the work joins the
 // operation's transaction.
 class AtomicWrite {
  public:

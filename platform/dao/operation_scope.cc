@@ -16,6 +16,14 @@ OperationScope::OperationScope(Database* database) {
   connection_->EnterScope();
 }
 
+void OperationScope::Commit() {
+  if (!connection_) return;
+  // The destructor has nothing left to do, even when the commit throws.
+  const std::shared_ptr<Connection> connection = std::move(connection_);
+  TF_INVARIANT(connection->NoStatementActive(), "no statement stays active between calls into the layer");
+  connection->LeaveScope(true);
+}
+
 OperationScope::~OperationScope() {
   if (!connection_) return;
   TF_INVARIANT(connection_->NoStatementActive(), "no statement stays active between calls into the layer");

@@ -19,11 +19,6 @@ WriteTransaction::~WriteTransaction() = default;
 
 bool WriteTransaction::IsIntact() const { return impl_->write.IsIntact(); }
 
-void WriteTransaction::Commit() {
-  impl_->write.Commit();
-  // Outside any operation the commit is this write's own: a commit that
-  // fails (disk full) must be raised here, not dropped when the scope ends.
-  if (impl_->holder->ScopeDepth() == 1) impl_->holder->CommitPending();
-}
+void WriteTransaction::Commit() { impl_->write.Commit(); }
 
 }  // namespace tf::dao

@@ -20,6 +20,14 @@ class OperationScope {
   explicit OperationScope(Database* database);
   ~OperationScope();
 
+  // Ends the scope now. When it is the outermost one, commits the
+  // operation's writes and raises what a destructor can only drop: a commit
+  // that fails (disk full, I/O error, no memory), or the storage failure
+  // that rolled the operation back earlier. An operation that answers
+  // success calls it last, so that it never answers success for writes that
+  // are gone. Inside an outer scope it only leaves this one.
+  void Commit();
+
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
 

@@ -1,0 +1,140 @@
+// The Lookup Table's build under allocation and I/O faults, through the
+// server object: CreateLookUpTable on a tag file with a Lookup Table, and
+// Open of one without (which builds it). Every run answers a status, leaves
+// a file that passes the integrity check and holds the old table or the new
+// one whole.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/tag_file_server.h"
+#include "store/data_types.h"
+#include "tests/core/server_fixture.h"
+#include "tests/namespace/tag_file_rows.h"
+#include "tests/support/sqlite_faults.h"
+#include "tfplatform/dao/engine.h"
+#include "tfserver/status_codes.h"
+
+namespace {
+
+using server_test::ServerOf;
+using server_test::ServerTest;
+using sqlite_faults::Kind;
+
+store::TagListRow Symbol(std::string name, BYTE dataType, std::string address, std::string blockType = "") {
+  store::TagListRow row;
+  row.m_SymbolName = std::move(name);
+  row.m_DataType = dataType;
+  row.m_BlockType = std::move(blockType);
+  row.m_Address = std::move(address);
+  row.m_Connection = "S1\\CP1";
+  row.m_Access = 3;
+  row.m_Visible = 2;
+  row.m_EUHi = 100.0;
+  return row;
+}
+
+store::StructureRow Member(LONG id, LONG level, std::string name, BYTE dataType, LONG size, LONG offset) {
+  store::StructureRow row;
+  row.m_ID = id;
+  row.m_Level = level;
+  row.m_SymbolName = std::move(name);
+  row.m_DataType = dataType;
+  row.m_Size = size;
+  row.m_Offset = offset;
+  row.m_Connection = "S1\\CP1";
+  row.m_Access = 3;
+  row.m_Visible = 2;
+  return row;
+}
+
+// Two resources, one symbolic and one of a controller program, each with
+// plain symbols and a block of members.
+void MakeTagFile(const std::string& path, bool withLookupTable) {
+  tag_file_test::TagFileBuilder builder(path);
+  builder.AddResource("PLC1").AddResource("PLC2", "C:\\Programs\\Line2.vxt");
+  for (const char* resource : {"PLC1", "PLC2"}) {
+    for (int i = 0; i < 12; ++i) {
+      tag_file_rows::AddSymbol(builder.Database(), resource,
+                               Symbol("SYM" + std::to_string(i), TYPE_WORD, "MW" + std::to_string(2 * i)));
+    }
+    tag_file_rows::AddSymbol(builder.Database(), resource, Symbol("MOTOR", kDataTypeDb, "DB10", "DB10"));
+    tag_file_rows::AddStructureRow(builder.Database(), resource, Member(1, 1, "MOTOR", TYPE_BLOCK, 0, 0));
+    for (int i = 0; i < 8; ++i) {
+      tag_file_rows::AddStructureRow(builder.Database(), resource,
+                                     Member(2 + i, 2, "M" + std::to_string(i), TYPE_WORD, 16, 16 * i));
+    }
+  }
+  // A table that the build must replace as a whole.
+  if (withLookupTable) builder.AddLookupTable().AddLookupRow("OLD\\ENTRY", "_MW0", "@Old");
+  builder.Close();
+}
+
+class LookupTableFaultsTest : public ServerTest, public ::testing::WithParamInterface<std::tuple<Kind, bool>> {
+ protected:
+  static void SetUpTestSuite() {
+    sqlite_faults::Install([] {
+      tag_file_test::TempFolder folder;
+      auto workspace = tf::dao::Engine::Instance().OpenWorkspace();
+      std::unique_ptr<tf::dao::Database> db = workspace->CreateDatabase(folder.File("probe.ssd"));
+      sqlite3_vfs* vfs = nullptr;
+      sqlite3_file_control(db->Handle(), "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
+      return vfs;
+    });
+  }
+  void TearDown() override {
+    server_.Reset();
+    ServerTest::TearDown();
+  }
+
+  // The loop over `run`, each time on a fresh copy of the template file.
+  void Loop(bool openFirst, HRESULT (*run)(ITFEngineer2* server)) {
+    sqlite_faults::Operation loop;
+    loop.file = work_;
+    loop.reset = [&] {
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(work_ + suffix);
+      std::filesystem::copy_file(template_, work_);
+      server_ = NewServer();
+      ASSERT_EQ(server_test::PutTagFile(server_.Get(), work_), S_OK);
+      if (openFirst) {
+        ASSERT_EQ(server_->Open(), S_OK);
+      }
+    };
+    loop.run = [&] {
+      const HRESULT status = run(server_.Get());
+      // A fault is a storage failure or a lack of memory, never a file that
+      // is not a tag file or a table that could not be read.
+      EXPECT_TRUE(status == S_OK || status == E_DATABASEERROR || status == E_OUTOFMEMORY)
+          << std::hex << "0x" << static_cast<unsigned long>(status);
+      return SUCCEEDED(status);
+    };
+    loop.finish = [&] { server_.Reset(); };
+    sqlite_faults::RunFaultLoop(loop, std::get<0>(GetParam()), std::get<1>(GetParam()));
+  }
+
+  const std::string template_ = folder_.File("template.ssd");
+  const std::string work_ = folder_.File("plant.ssd");
+  tf::ComPtr<ITFEngineer2> server_;
+};
+
+TEST_P(LookupTableFaultsTest, CreateLookUpTableReplacesTheTableWholeOrNotAtAll) {
+  MakeTagFile(template_, true);
+  Loop(true, [](ITFEngineer2* server) { return ServerOf(server).CreateLookUpTable(); });
+}
+
+TEST_P(LookupTableFaultsTest, OpenBuildsTheMissingTableWholeOrNotAtAll) {
+  MakeTagFile(template_, false);
+  Loop(false, [](ITFEngineer2* server) { return server->Open(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LookupTableFaultsTest,
+                         ::testing::Values(std::make_tuple(Kind::kAllocation, false), std::make_tuple(Kind::kIo, false),
+                                           std::make_tuple(Kind::kIo, true)),
+                         [](const ::testing::TestParamInfo<std::tuple<Kind, bool>>& info) {
+                           return std::string(std::get<0>(info.param) == Kind::kAllocation ? "Allocation" : "Io") +
+                                  (std::get<1>(info.param) ? "Persistent" : "Transient");
+                         });
+
+}  // namespace
