@@ -194,6 +194,8 @@ STDMETHODIMP CTagFileServer2::Create() {
     tf::dao::OperationScope scope(database->Engine());
     CResourceRecordSet resources(database->Engine());
     created = resources.CreateTable(store::kResourceTableName);
+    // A commit that fails (disk full) leaves no Resource table.
+    scope.Commit();
   } catch (...) {
     created = E_FAIL;
   }
