@@ -1,3 +1,5 @@
+#include "namespace/create_lookup_table.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "core/tag_file_server.h"
-#include "namespace/create_lookup_table.h"
 #include "store/data_types.h"
 #include "store/resource_record_set.h"
 #include "store/table_names.h"
@@ -29,36 +30,8 @@ constexpr const char* kController = "C:\\Programs\\Line2.vxt";
 const std::string kBand = "{accessrights:=RW|band:=0.000000e+00,1.000000e+02}";
 const std::string kVext = "_Vext:[CP1|S1]";
 
-store::TagListRow Symbol(std::string name, BYTE dataType, std::string address, std::string blockType = "") {
-  store::TagListRow row;
-  row.m_SymbolName = std::move(name);
-  row.m_DataType = dataType;
-  row.m_BlockType = std::move(blockType);
-  row.m_Address = std::move(address);
-  row.m_Connection = "S1\\CP1";
-  row.m_Access = 3;
-  row.m_Visible = 2;
-  row.m_EUHi = 100.0;
-  return row;
-}
-
-store::StructureRow Member(LONG id, LONG level, std::string name, BYTE dataType, LONG size, LONG offset,
-                           BYTE arrayDims = 0, std::string address = "") {
-  store::StructureRow row;
-  row.m_ID = id;
-  row.m_Level = level;
-  row.m_SymbolName = std::move(name);
-  row.m_DataType = dataType;
-  row.m_Size = size;
-  row.m_Offset = offset;
-  row.m_ArrayDims = arrayDims;
-  row.m_Address = std::move(address);
-  row.m_Connection = "S1\\CP1";
-  row.m_Access = 3;
-  row.m_Visible = 2;
-  row.m_EUHi = 100.0;
-  return row;
-}
+using tag_file_rows::Member;
+using tag_file_rows::Symbol;
 
 class CreateLookupTableTest : public ServerTest {
  protected:

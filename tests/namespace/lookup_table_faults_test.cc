@@ -23,32 +23,8 @@ using server_test::ServerOf;
 using server_test::ServerTest;
 using sqlite_faults::Kind;
 
-store::TagListRow Symbol(std::string name, BYTE dataType, std::string address, std::string blockType = "") {
-  store::TagListRow row;
-  row.m_SymbolName = std::move(name);
-  row.m_DataType = dataType;
-  row.m_BlockType = std::move(blockType);
-  row.m_Address = std::move(address);
-  row.m_Connection = "S1\\CP1";
-  row.m_Access = 3;
-  row.m_Visible = 2;
-  row.m_EUHi = 100.0;
-  return row;
-}
-
-store::StructureRow Member(LONG id, LONG level, std::string name, BYTE dataType, LONG size, LONG offset) {
-  store::StructureRow row;
-  row.m_ID = id;
-  row.m_Level = level;
-  row.m_SymbolName = std::move(name);
-  row.m_DataType = dataType;
-  row.m_Size = size;
-  row.m_Offset = offset;
-  row.m_Connection = "S1\\CP1";
-  row.m_Access = 3;
-  row.m_Visible = 2;
-  return row;
-}
+using tag_file_rows::Member;
+using tag_file_rows::Symbol;
 
 // Two resources, one symbolic and one of a controller program, each with
 // plain symbols and a block of members.

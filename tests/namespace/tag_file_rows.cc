@@ -7,6 +7,37 @@
 
 namespace tag_file_rows {
 
+store::TagListRow Symbol(std::string name, BYTE dataType, std::string address, std::string blockType) {
+  store::TagListRow row;
+  row.m_SymbolName = std::move(name);
+  row.m_DataType = dataType;
+  row.m_BlockType = std::move(blockType);
+  row.m_Address = std::move(address);
+  row.m_Connection = "S1\\CP1";
+  row.m_Access = 3;
+  row.m_Visible = 2;
+  row.m_EUHi = 100.0;
+  return row;
+}
+
+store::StructureRow Member(LONG id, LONG level, std::string name, BYTE dataType, LONG size, LONG offset, BYTE arrayDims,
+                           std::string address) {
+  store::StructureRow row;
+  row.m_ID = id;
+  row.m_Level = level;
+  row.m_SymbolName = std::move(name);
+  row.m_DataType = dataType;
+  row.m_Size = size;
+  row.m_Offset = offset;
+  row.m_ArrayDims = arrayDims;
+  row.m_Address = std::move(address);
+  row.m_Connection = "S1\\CP1";
+  row.m_Access = 3;
+  row.m_Visible = 2;
+  row.m_EUHi = 100.0;
+  return row;
+}
+
 using store::BracketedTableName;
 using store::ResourceTable;
 

@@ -13,6 +13,12 @@
 
 namespace tag_file_rows {
 
+// A symbol and a structure member as the Lookup Table tests write them:
+// connection S1\CP1, Access 3 (read/write), Visible 2, EU range 0 to 100.
+store::TagListRow Symbol(std::string name, BYTE dataType, std::string address, std::string blockType = "");
+store::StructureRow Member(LONG id, LONG level, std::string name, BYTE dataType, LONG size, LONG offset,
+                           BYTE arrayDims = 0, std::string address = "");
+
 // Each commits when it returns. Zero numbers and empty texts stay null,
 // except ID and Updated.
 void AddSymbol(tf::dao::Database& database, std::string_view resource, const store::TagListRow& row);
