@@ -1,17 +1,10 @@
 #include "dao/dialect_ast.h"
 
+#include "tfplatform/text/ascii.h"
+
 namespace tf::dao::sql {
 
-bool NamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool NamesEqual(std::string_view a, std::string_view b) { return text::EqualsIgnoringAsciiCase(a, b); }
 
 void AppendReferencedColumns(const Expr& expr, std::vector<const ColumnRef*>& out) {
   if (expr.kind == Expr::Kind::kColumn) out.push_back(&expr.column);

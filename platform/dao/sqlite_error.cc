@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dao/connection.h"
+#include "tfplatform/text/ascii.h"
 
 namespace tf::dao {
 
@@ -40,21 +41,11 @@ std::string SqliteFileName(std::string_view path) {
   return std::string(path);
 }
 
-namespace {
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return text::EqualsIgnoringAsciiCase(a, b); }
 
 std::string NameKey(std::string_view name) {
   std::string key(name);
-  for (char& c : key) c = FoldAscii(c);
+  for (char& c : key) c = text::AsciiLower(c);
   return key;
 }
 

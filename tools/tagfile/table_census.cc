@@ -7,6 +7,7 @@
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/recordset.h"
+#include "tfplatform/text/ascii.h"
 #include "tools/tagfile/tool_error.h"
 
 namespace tagfile {
@@ -18,12 +19,7 @@ constexpr std::string_view kResourceTable = "Resource";
 constexpr std::string_view kLookupTable = "Lookup Table";
 
 // Table names compare without regard to ASCII case, as the engine compares them.
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return folded;
-}
+std::string Folded(std::string_view name) { return tf::text::ToAsciiUpper(name); }
 
 // A table name in brackets; the bracketed form has no escape, so a name
 // holding "]" (which no resource name made by the system holds) is refused
