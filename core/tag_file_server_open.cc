@@ -11,6 +11,7 @@
 #include "store/lookup_table.h"
 #include "store/resource_record_set.h"
 #include "store/store_indexes.h"
+#include "store/table_layout.h"
 #include "store/table_names.h"
 #include "tfplatform/activation/file_path.h"
 #include "tfplatform/com/text.h"
@@ -40,15 +41,6 @@ std::wstring TracedMessage(const char* message) noexcept {
     return text;
   } catch (...) {
     return {};
-  }
-}
-
-bool HasTable(tf::dao::Database& database, std::string_view name) {
-  try {
-    database.TableDef(name);
-    return true;
-  } catch (const tf::dao::DaoError&) {
-    return false;
   }
 }
 
@@ -115,7 +107,7 @@ void CTagFileServer2::OpenAndIndex() {
   // A tag file holds a Resource table from its creation on. Nothing is
   // written to a file before it is known to be one: a database of another
   // program, or an empty file, stays exactly as it was.
-  if (!HasTable(*database, store::kResourceTableName)) {
+  if (!store::HasTable(*database, store::kResourceTableName)) {
     throw tf::dao::DaoError(tf::dao::ErrorNumber::kNotADatabase,
                             "'" + given_tag_file_path_ + "' is not a tag file: it has no Resource table.");
   }
@@ -124,7 +116,7 @@ void CTagFileServer2::OpenAndIndex() {
   // Table) is committed once, when the open ends.
   tf::dao::OperationScope scope(database);
   UpgradeTagFileSchema(*database);
-  if (!HasTable(*database, store::kLookupTableName)) (void)::CreateLookUpTable(Session());
+  if (!store::HasTable(*database, store::kLookupTableName)) (void)::CreateLookUpTable(Session());
   // Committed before the index is read from it: an open whose commit fails
   // (disk full) fails, instead of serving rows that are not in the file.
   scope.Commit();

@@ -12,6 +12,7 @@
 #include "store/data_types.h"
 #include "store/lookup_table.h"
 #include "store/resource_record_set.h"
+#include "store/table_layout.h"
 #include "store/table_names.h"
 #include "store/tag_list_record_set.h"
 #include "tfplatform/com/text.h"
@@ -24,16 +25,6 @@ namespace {
 using lookup_table::BlockExpander;
 using lookup_table::LookupEntryWriter;
 using lookup_table::ResourceContext;
-
-bool HasTable(tf::dao::Database& database, std::string_view name) {
-  try {
-    database.TableDef(name);
-    return true;
-  } catch (const tf::dao::DaoError& error) {
-    if (error.Number() != tf::dao::ErrorNumber::kItemNotFound) throw;
-    return false;
-  }
-}
 
 bool IsBlockSymbol(BYTE dataType) { return dataType == kDataTypeDb || dataType == TYPE_STRUCT; }
 
@@ -131,7 +122,7 @@ HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds loc
       // is replaced in the same transaction: other connections see the old
       // table or the new one, never both or neither.
       tf::dao::WriteTransaction whole(*database, lockWait);
-      if (HasTable(*database, store::kLookupTableName)) database->DeleteTableDef(store::kLookupTableName);
+      if (store::HasTable(*database, store::kLookupTableName)) database->DeleteTableDef(store::kLookupTableName);
       {
         CLookupTable table(database);
         const HRESULT created = table.CreateTable(store::kLookupTableName);

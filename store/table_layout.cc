@@ -1,6 +1,7 @@
 #include "store/table_layout.h"
 
 #include "store/store_indexes.h"
+#include "tfplatform/dao/dao_error.h"
 #include "tfserver/status_codes.h"
 
 namespace store {
@@ -12,6 +13,15 @@ tf::dao::FieldInfo Column(std::string_view name, tf::dao::FieldType type, long s
   field.size = size;
   field.attributes = attributes;
   return field;
+}
+
+bool HasTable(tf::dao::Database& database, std::string_view name) {
+  try {
+    database.TableDef(name);
+    return true;
+  } catch (const tf::dao::DaoError&) {
+    return false;
+  }
 }
 
 HRESULT CreateTableFromLayout(tf::dao::Database* database, TableLayoutFunction layout, std::string_view name) noexcept {

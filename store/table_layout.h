@@ -13,6 +13,10 @@ namespace store {
 // only for text columns) and field attributes. Any column may be null.
 tf::dao::FieldInfo Column(std::string_view name, tf::dao::FieldType type, long size, long attributes = 0);
 
+// Whether the engine answers for a table of that name; any failure to ask
+// (no such table, a damaged file) counts as none.
+bool HasTable(tf::dao::Database& database, std::string_view name);
+
 using TableLayoutFunction = tf::dao::TableDefInfo (*)(std::string_view name);
 
 // Creates the table that `layout` gives under `name` and appends it to the

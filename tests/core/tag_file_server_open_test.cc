@@ -1,17 +1,17 @@
 // Opening and closing a tag file through the server object: the paths it
 // accepts, the schema brought up to date, the lookup index built.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "session/server_name_pool.h"
 #include "core/server_waits.h"
+#include "session/server_name_pool.h"
 #include "store/table_names.h"
 #include "tests/core/server_fixture.h"
+#include "tests/support/raw_sqlite.h"
 #include "tests/support/unprivileged.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
@@ -42,33 +42,10 @@ std::pair<std::string, std::string> Lookup(ITFEngineer2* engineer, std::string_v
 
 bool Indexed(ITFEngineer2* engineer, std::string_view key) { return ServerOf(engineer).Index().Find(key).has_value(); }
 
-// One value of the tag file, read with SQLite itself (outside the engine access layer).
-std::string Query(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* statement = nullptr;
-  std::string result = "<error>";
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-    result.clear();
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        const unsigned char* text = sqlite3_column_text(statement, i);
-        result += text != nullptr ? reinterpret_cast<const char*>(text) : "NULL";
-        result += i + 1 < sqlite3_column_count(statement) ? "|" : ";";
-      }
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return result;
-}
-
-void Exec(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
-}
+// What SQLite itself reads from the tag file, and changes in it, outside the
+// engine access layer.
+std::string Query(const std::string& path, const std::string& sql) { return test_support::RawSql(path, sql); }
+void Exec(const std::string& path, const std::string& sql) { EXPECT_EQ(test_support::RawSql(path, sql), "") << sql; }
 
 TEST_F(ServerOpenTest, APathGivenInAnotherCaseOpensTheFileAndReadsBackInUpperCase) {
   fs::create_directory(folder_.path() / "Data");

@@ -15,6 +15,7 @@
 #include "store/table_names.h"
 #include "tests/core/server_fixture.h"
 #include "tests/namespace/tag_file_rows.h"
+#include "tests/support/raw_sqlite.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/dao/operation_scope.h"
 #include "tfserver/status_codes.h"
@@ -69,12 +70,7 @@ class CreateLookupTableTest : public ServerTest {
   }
   // Runs SQLite text on the tag file through a connection of its own, as
   // another tool would.
-  void ExecElsewhere(const std::string& sql) {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(folder_.File("plant.ssd").c_str(), &other), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-    sqlite3_close(other);
-  }
+  void ExecElsewhere(const std::string& sql) { EXPECT_EQ(test_support::RawSql(folder_.File("plant.ssd"), sql), ""); }
 
   std::unique_ptr<tag_file_test::TagFileBuilder> builder_;
   tf::ComPtr<ITFEngineer2> server_;

@@ -2,13 +2,13 @@
 // readers beside them, and builds and generations killed halfway.
 #include <gmock/gmock.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
 
+#include "tests/support/raw_sqlite.h"
 #include "tests/tools/tagfile/tagfile_fixture.h"
 
 namespace tagfile_test {
@@ -18,26 +18,7 @@ using ::testing::AnyOf;
 using ::testing::HasSubstr;
 
 // What SQLite itself says of the file, outside the system.
-std::string Sqlite(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string result;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        result += text != nullptr ? reinterpret_cast<const char*>(text) : "NULL";
-        result += ";";
-      }
-    } else {
-      result = std::string("<error: ") + sqlite3_errmsg(db) + ">";
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return result;
-}
+std::string Sqlite(const std::string& path, const std::string& sql) { return test_support::RawSql(path, sql); }
 
 const char kCountEntries[] = "SELECT count(*) || '/' || count(DISTINCT ElementName) FROM \"Lookup Table\"";
 
@@ -50,13 +31,15 @@ class ContentionTest : public TagfileTest {
     ASSERT_EQ(RunTagfile({"generate", path_, "--size", size}).exitStatus, 0);
     ASSERT_EQ(RunTagfile({"lookup-table", path_}).exitStatus, 0);
     entries_ = Sqlite(path_, kCountEntries);
-    symbol_ = Sqlite(path_, "SELECT \"Symbol Name\" FROM \"Tag List PLC1\" WHERE \"Data Type\" NOT IN (25, 32) LIMIT 1");
+    symbol_ =
+        Sqlite(path_, "SELECT \"Symbol Name\" FROM \"Tag List PLC1\" WHERE \"Data Type\" NOT IN (25, 32) LIMIT 1");
     ASSERT_FALSE(symbol_.empty());
     symbol_.pop_back();  // the ";"
     names_ = {"lookup", path_, "PLC1\\" + symbol_};
     // A block member and a name of another resource, which no build changes.
     for (const char* index : {"2", "(SELECT max(\"Index\") FROM \"Lookup Table\")"}) {
-      std::string name = Sqlite(path_, std::string("SELECT ElementName FROM \"Lookup Table\" WHERE \"Index\" = ") + index);
+      std::string name =
+          Sqlite(path_, std::string("SELECT ElementName FROM \"Lookup Table\" WHERE \"Index\" = ") + index);
       ASSERT_FALSE(name.empty());
       name.pop_back();
       names_.push_back(name);
