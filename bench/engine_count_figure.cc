@@ -22,8 +22,8 @@ struct Side {
   std::unique_ptr<tf::dao::Database> db;
   std::unique_ptr<tf::dao::Recordset> rs;
 
-  Side(const RunSettings& settings, long rowCount)
-      : rows(rowCount), db(OpenTagFile(StructureTagFile(settings, rowCount))) {
+  Side(const RunSettings& settings, long row_count)
+      : rows(row_count), db(OpenTagFile(StructureTagFile(settings, row_count))) {
     RemoveAdded();  // rows a run that was stopped may have left
     rs = db->OpenRecordset("[" + StructureTableName() + "]");
     rs->MoveFirst();
@@ -59,8 +59,8 @@ struct Side {
 };
 
 std::vector<Sample> Measure(const RunSettings& settings) {
-  Side large(settings, settings.largeRows);
-  Side small(settings, settings.smallRows);
+  Side large(settings, settings.large_rows);
+  Side small(settings, settings.small_rows);
   std::vector<Sample> samples;
   for (int r = 0; r < settings.repeat; ++r) {
     samples.push_back(Alternate(

@@ -18,8 +18,8 @@ constexpr long kFinds = 4000;
 // from there by its level and name (its first match after the first row,
 // since a level and name occur once per block of 1,000 rows).
 struct Target {
-  std::string byId;
-  std::string byLevelAndName;
+  std::string by_id;
+  std::string by_level_and_name;
   long expected = 0;
 };
 
@@ -29,7 +29,7 @@ std::vector<Target> Targets(long rows) {
   for (long t = 0; t < kFinds; ++t) {
     const long start = 1 + t * (rows - reach - 1) / kFinds;  // spread over the whole table
     const long found = start + 1 + (t * 37) % reach;
-    const store::StructureRow row = StructureRowAt(found);
+    const tfs::store::StructureRow row = StructureRowAt(found);
     targets.push_back({"[ID] = " + std::to_string(start),
                        "[Level] = " + std::to_string(row.m_Level) + " AND [Symbol Name] = '" + row.m_SymbolName + "'",
                        found});
@@ -50,8 +50,9 @@ struct Side {
   double Run() {
     Stopwatch watch;
     for (const Target& target : targets) {
-      if (!rs->FindFirst(target.byId) || !rs->FindNext(target.byLevelAndName) || rs->GetInteger(0) != target.expected) {
-        throw std::runtime_error("a find did not land on its row: " + target.byLevelAndName);
+      if (!rs->FindFirst(target.by_id) || !rs->FindNext(target.by_level_and_name) ||
+          rs->GetInteger(0) != target.expected) {
+        throw std::runtime_error("a find did not land on its row: " + target.by_level_and_name);
       }
     }
     return watch.Seconds();
@@ -59,8 +60,8 @@ struct Side {
 };
 
 std::vector<Sample> Measure(const RunSettings& settings) {
-  Side large(settings, settings.largeRows);
-  Side small(settings, settings.smallRows);
+  Side large(settings, settings.large_rows);
+  Side small(settings, settings.small_rows);
   std::vector<Sample> samples;
   for (int r = 0; r < settings.repeat; ++r) {
     samples.push_back(Alternate(

@@ -83,22 +83,22 @@ class FloorSide {
   FloorSide(const RunSettings& settings, long rows)
       : rows_(rows),
         raw_(ShiftFloorFile(settings, rows).string()),
-        structureDown_(raw_.get(), Down(StructureTableName())),
-        structureUp_(raw_.get(), Up(StructureTableName())),
-        boundsDown_(raw_.get(), Down(BoundsTableName())),
-        boundsUp_(raw_.get(), Up(BoundsTableName())) {}
+        structure_down_(raw_.get(), Down(StructureTableName())),
+        structure_up_(raw_.get(), Up(StructureTableName())),
+        bounds_down_(raw_.get(), Down(BoundsTableName())),
+        bounds_up_(raw_.get(), Up(BoundsTableName())) {}
 
   double Run(long moved) {
     const std::int64_t start = ShiftStart(raw_.get(), rows_, moved);
     Stopwatch watch;
     raw_.Exec("BEGIN IMMEDIATE");
-    structureDown_.Bind(1, start);
-    structureDown_.Run();
+    structure_down_.Bind(1, start);
+    structure_down_.Run();
     const long changed = static_cast<long>(sqlite3_changes(raw_.get()));
-    structureUp_.Run();
-    boundsDown_.Bind(1, start);
-    boundsDown_.Run();
-    boundsUp_.Run();
+    structure_up_.Run();
+    bounds_down_.Bind(1, start);
+    bounds_down_.Run();
+    bounds_up_.Run();
     raw_.Exec("COMMIT");
     const double seconds = watch.Seconds();
     if (changed != moved) throw std::runtime_error("the floor's shift moved another number of rows");
@@ -118,16 +118,16 @@ class FloorSide {
 
   long rows_;
   RawDatabase raw_;
-  RawStatement structureDown_;
-  RawStatement structureUp_;
-  RawStatement boundsDown_;
-  RawStatement boundsUp_;
+  RawStatement structure_down_;
+  RawStatement structure_up_;
+  RawStatement bounds_down_;
+  RawStatement bounds_up_;
 };
 
 std::vector<Sample> Measure(const RunSettings& settings) {
-  const long moved = settings.largeRows / 2;
-  EngineSide engine(settings, settings.largeRows);
-  FloorSide floor(settings, settings.largeRows);
+  const long moved = settings.large_rows / 2;
+  EngineSide engine(settings, settings.large_rows);
+  FloorSide floor(settings, settings.large_rows);
   if (engine.Fingerprint() != floor.Fingerprint()) throw std::runtime_error("the shift files differ; remove them");
   std::vector<Sample> samples;
   for (int r = 0; r < settings.repeat; ++r) {

@@ -26,7 +26,7 @@ std::int64_t EngineWalk(tf::dao::Database& db) {
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     for (int column = 0; column < columns; ++column) {
       const tf::dao::Value value = rs->GetValue(column);
-      switch (value.kind()) {
+      switch (value.GetKind()) {
         case tf::dao::Value::Kind::kInteger:
           digest += value.AsInteger() * 4;
           break;
@@ -50,7 +50,7 @@ std::int64_t EngineWalk(tf::dao::Database& db) {
 // The record set's rows in its order (the primary key's), every column of the layout.
 std::string FloorSelect() {
   std::string sql = "SELECT ";
-  const tf::dao::TableDefInfo layout = CStructureRecordSet::Layout(StructureTableName());
+  const tf::dao::TableDefInfo layout = tfs::CStructureRecordSet::Layout(StructureTableName());
   for (std::size_t i = 0; i < layout.fields.size(); ++i) sql += (i == 0 ? "" : ", ") + Quoted(layout.fields[i].name);
   return sql + " FROM " + Quoted(layout.name) + " ORDER BY \"ID\"";
 }
@@ -83,18 +83,18 @@ std::int64_t FloorWalk(RawDatabase& raw, const std::string& sql) {
 }
 
 std::vector<Sample> Measure(const RunSettings& settings) {
-  const std::filesystem::path path = StructureTagFile(settings, settings.largeRows);
+  const std::filesystem::path path = StructureTagFile(settings, settings.large_rows);
   std::unique_ptr<tf::dao::Database> db = OpenTagFile(path);
   RawDatabase raw(path.string());
   const std::string sql = FloorSelect();
   std::vector<Sample> samples;
   for (int r = 0; r < settings.repeat; ++r) {
-    std::int64_t engineDigest = 0;
-    std::int64_t floorDigest = 0;
+    std::int64_t engine_digest = 0;
+    std::int64_t floor_digest = 0;
     samples.push_back(Alternate(
-        r, [&] { return Time([&] { engineDigest = EngineWalk(*db); }); },
-        [&] { return Time([&] { floorDigest = FloorWalk(raw, sql); }); }));
-    if (engineDigest != floorDigest) throw std::runtime_error("the walk read other values than the floor");
+        r, [&] { return Time([&] { engine_digest = EngineWalk(*db); }); },
+        [&] { return Time([&] { floor_digest = FloorWalk(raw, sql); }); }));
+    if (engine_digest != floor_digest) throw std::runtime_error("the walk read other values than the floor");
   }
   return samples;
 }

@@ -10,15 +10,15 @@ namespace bench {
 
 namespace {
 
-clockid_t clockId = CLOCK_MONOTONIC;
+clockid_t clock_id = CLOCK_MONOTONIC;
 
 }  // namespace
 
-void UseClock(Clock clock) { clockId = clock == Clock::kCpu ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC; }
+void UseClock(Clock clock) { clock_id = clock == Clock::kCpu ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC; }
 
 double ClockSeconds() {
   timespec now{};
-  clock_gettime(clockId, &now);
+  clock_gettime(clock_id, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -93,8 +93,8 @@ Result Summarize(const Figure& figure, const std::vector<Sample>& samples) {
     against.push_back(sample.against);
   }
   result.ratio = Median(ratios);
-  result.measuredSeconds = Median(measured);
-  result.againstSeconds = Median(against);
+  result.measured_seconds = Median(measured);
+  result.against_seconds = Median(against);
   return result;
 }
 
@@ -108,7 +108,7 @@ Result NotMeasuredResult(const Figure& figure, const std::string& why) {
 
 void PrintTable(const RunSettings& settings, const std::vector<Result>& results) {
   std::printf("size %s: tables of %ld and %ld rows, %d repetitions, median ratios, %s time\n\n", settings.size.c_str(),
-              settings.largeRows, settings.smallRows, settings.repeat,
+              settings.large_rows, settings.small_rows, settings.repeat,
               settings.clock == Clock::kCpu ? "processor" : "wall-clock");
   std::printf("%-34s %8s %8s  %-6s  %s\n", "figure", "ratio", "target", "", "medians");
   for (const Result& result : results) {
@@ -119,8 +119,8 @@ void PrintTable(const RunSettings& settings, const std::vector<Result>& results)
     }
     const auto amount = figure.unit == Unit::kBytes ? Bytes : Duration;
     std::printf("%-34s %8.2f %8.2f  %-6s  %s %s, %s %s\n", figure.name.c_str(), result.ratio, figure.target,
-                result.ok() ? "ok" : "MISS", figure.measuredLabel.c_str(), amount(result.measuredSeconds).c_str(),
-                figure.againstLabel.c_str(), amount(result.againstSeconds).c_str());
+                result.Ok() ? "ok" : "MISS", figure.measured_label.c_str(), amount(result.measured_seconds).c_str(),
+                figure.against_label.c_str(), amount(result.against_seconds).c_str());
   }
   std::fflush(stdout);
 }

@@ -76,14 +76,14 @@ inline Sample Alternate(int repetition, const std::function<double()>& measured,
 // repetitions and the folder of the cached data files.
 struct RunSettings {
   std::string size = "L";  // S, M, L, or "<large>/<small>" when given as rows
-  long largeRows = 1'000'000;
-  long smallRows = 10'000;
+  long large_rows = 1'000'000;
+  long small_rows = 10'000;
   int repeat = 3;
   Clock clock = Clock::kWall;
-  std::filesystem::path dataDir;
+  std::filesystem::path data_dir;
   // The data set sizes of the name-space figures' two sides (S, M or L).
-  std::string nameSpaceLarge = "L";
-  std::string nameSpaceSmall = "S";
+  std::string name_space_large = "L";
+  std::string name_space_small = "S";
 };
 
 // What a figure's two sides are counted in.
@@ -93,8 +93,8 @@ struct Figure {
   std::string name;
   double target = 0.0;  // the ratio must be at most this
   // What the two sides are, for the table ("engine", "floor", "L", "S").
-  std::string measuredLabel;
-  std::string againstLabel;
+  std::string measured_label;
+  std::string against_label;
   std::function<std::vector<Sample>(const RunSettings&)> measure;
   Unit unit = Unit::kSeconds;
 };
@@ -109,12 +109,12 @@ class NotMeasured : public std::runtime_error {
 
 struct Result {
   const Figure* figure = nullptr;
-  double ratio = 0.0;            // median of the samples' ratios
-  double measuredSeconds = 0.0;  // medians of each side, for the reader
-  double againstSeconds = 0.0;
+  double ratio = 0.0;             // median of the samples' ratios
+  double measured_seconds = 0.0;  // medians of each side, for the reader
+  double against_seconds = 0.0;
   bool measured = true;
   std::string why;  // why it was not measured
-  bool ok() const { return measured && ratio <= figure->target; }
+  bool Ok() const { return measured && ratio <= figure->target; }
 };
 
 Result Summarize(const Figure& figure, const std::vector<Sample>& samples);

@@ -53,7 +53,7 @@ struct Options {
 Options Parse(int argc, char** argv) {
   Options options;
   const char* data = std::getenv("TFBENCH_DATA");
-  options.settings.dataDir = data != nullptr && *data != '\0' ? data : TFBENCH_DEFAULT_DATA_DIR;
+  options.settings.data_dir = data != nullptr && *data != '\0' ? data : TFBENCH_DEFAULT_DATA_DIR;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&]() -> std::string {
@@ -69,28 +69,28 @@ Options Parse(int argc, char** argv) {
       const std::string size = value();
       bench::RunSettings& s = options.settings;
       if (size == "S") {
-        s.largeRows = 10'000;
-        s.smallRows = 1'000;
+        s.large_rows = 10'000;
+        s.small_rows = 1'000;
       } else if (size == "M") {
-        s.largeRows = 100'000;
-        s.smallRows = 10'000;
+        s.large_rows = 100'000;
+        s.small_rows = 10'000;
       } else if (size == "L") {
-        s.largeRows = 1'000'000;
-        s.smallRows = 10'000;
+        s.large_rows = 1'000'000;
+        s.small_rows = 10'000;
       } else {
         Usage("unknown size " + size);
       }
       s.size = size;
-      s.nameSpaceLarge = size;
+      s.name_space_large = size;
     } else if (arg == "--rows") {
       const std::string rows = value();
       const std::size_t comma = rows.find(',');
       bench::RunSettings& s = options.settings;
-      s.largeRows = PositiveNumber(rows.substr(0, comma), "--rows");
-      s.smallRows = comma == std::string::npos ? s.largeRows / 10 : PositiveNumber(rows.substr(comma + 1), "--rows");
-      if (s.smallRows < 1) s.smallRows = 1;
-      s.size = std::to_string(s.largeRows) + "/" + std::to_string(s.smallRows);
-      s.nameSpaceLarge = "S";
+      s.large_rows = PositiveNumber(rows.substr(0, comma), "--rows");
+      s.small_rows = comma == std::string::npos ? s.large_rows / 10 : PositiveNumber(rows.substr(comma + 1), "--rows");
+      if (s.small_rows < 1) s.small_rows = 1;
+      s.size = std::to_string(s.large_rows) + "/" + std::to_string(s.small_rows);
+      s.name_space_large = "S";
     } else if (arg == "--repeat") {
       options.settings.repeat = static_cast<int>(PositiveNumber(value(), "--repeat"));
     } else if (arg == "--clock") {
@@ -100,7 +100,7 @@ Options Parse(int argc, char** argv) {
     } else if (arg == "--only") {
       options.only = value();
     } else if (arg == "--data") {
-      options.settings.dataDir = value();
+      options.settings.data_dir = value();
     } else {
       Usage("unknown option " + std::string(arg));
     }

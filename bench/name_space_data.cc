@@ -45,11 +45,11 @@ void MakeTagFile(const fs::path& part, std::string_view size) {
     Check(creator->Close(), "Close");
   }
   Stopwatch watch;
-  int lastTenth = -1;
+  int last_tenth = -1;
   dataset::GenerateTagFile(part.string(), spec, [&](double done) {
     const int tenth = static_cast<int>(done * 10);
-    if (tenth != lastTenth) {
-      lastTenth = tenth;
+    if (tenth != last_tenth) {
+      last_tenth = tenth;
       Note("  " + std::to_string(tenth * 10) + "%");
     }
   });
@@ -62,9 +62,9 @@ void MakeTagFile(const fs::path& part, std::string_view size) {
   Note("Lookup Table of " + std::string(size) + " made in " + std::to_string(lookup.Seconds()) + " s");
   RawDatabase raw(part.string());
   const std::int64_t rows = raw.QueryInteger("SELECT COUNT(*) FROM \"Lookup Table\"");
-  if (rows != expected.lookupEntries) {
+  if (rows != expected.lookup_entries) {
     throw NotMeasured("the Lookup Table of data set " + std::string(size) + " holds " + std::to_string(rows) +
-                      " entries, not " + std::to_string(expected.lookupEntries));
+                      " entries, not " + std::to_string(expected.lookup_entries));
   }
 }
 
@@ -76,9 +76,9 @@ dataset::DataSetCounts NameSpaceCounts(std::string_view size) {
 
 fs::path NameSpaceTagFile(const RunSettings& settings, std::string_view size) {
   const dataset::DataSetSpec spec = dataset::SpecForSize(size);
-  fs::create_directories(settings.dataDir);
-  const fs::path path = settings.dataDir / ("namespace-" + std::string(size) + "-seed" + std::to_string(spec.seed) +
-                                            "-v" + std::to_string(kNameSpaceDataVersion) + ".ssd");
+  fs::create_directories(settings.data_dir);
+  const fs::path path = settings.data_dir / ("namespace-" + std::string(size) + "-seed" + std::to_string(spec.seed) +
+                                             "-v" + std::to_string(kNameSpaceDataVersion) + ".ssd");
   if (fs::exists(path)) return path;
   // A data set that could not be made is not tried again by the next figure.
   static std::map<std::string, std::string, std::less<>> failed;
@@ -103,18 +103,18 @@ fs::path NameSpaceTagFile(const RunSettings& settings, std::string_view size) {
 void PrepareServerThread(const RunSettings& settings) {
   static bool prepared = false;
   if (prepared) return;
-  fs::create_directories(settings.dataDir);
+  fs::create_directories(settings.data_dir);
   // An empty registry: default settings, tracing off.
-  const fs::path registry = settings.dataDir / "tfbench-registry";
+  const fs::path registry = settings.data_dir / "tfbench-registry";
   ::setenv("TFSERVER_REGISTRY", registry.c_str(), 1);
-  SetServerWaitHook(&SkipWait);
+  tfs::SetServerWaitHook(&SkipWait);
   Check(CoInitialize(nullptr), "CoInitialize");
   prepared = true;
 }
 
 tf::ComPtr<ITFEngineer2> NewServer() {
   tf::ComPtr<ITFEngineer2> engineer;
-  Check(CTagFileServer2::CreateInstance(nullptr, IID_ITFEngineer2, engineer.PutVoid()), "CreateInstance");
+  Check(tfs::CTagFileServer2::CreateInstance(nullptr, IID_ITFEngineer2, engineer.PutVoid()), "CreateInstance");
   return engineer;
 }
 
@@ -149,18 +149,18 @@ BlockMembers MiddleBlockMembers(const fs::path& file) {
     if (!last.Step()) throw std::runtime_error(file.string() + " holds no resource");
     block.resource = Text(last.get(), 0);
   }
-  const std::string structure = store::TableName(store::ResourceTable::kStructure, block.resource);
+  const std::string structure = tfs::store::TableName(tfs::store::ResourceTable::kStructure, block.resource);
   const std::int64_t blocks = raw.QueryInteger("SELECT COUNT(*) FROM " + Quoted(structure) + " WHERE \"Level\" = 1");
   RawStatement first(raw.get(), "SELECT \"ID\", \"Symbol Name\" FROM " + Quoted(structure) +
                                     " WHERE \"Level\" = 1 ORDER BY \"ID\" LIMIT 1 OFFSET ?");
   first.Bind(1, blocks / 2);
   if (!first.Step()) throw std::runtime_error(file.string() + " holds no block");
-  const std::int64_t firstId = sqlite3_column_int64(first.get(), 0);
+  const std::int64_t first_id = sqlite3_column_int64(first.get(), 0);
   block.block = Text(first.get(), 1);
 
   RawStatement tree(raw.get(), "SELECT \"Level\", \"Symbol Name\", \"Data Type\" FROM " + Quoted(structure) +
                                    " WHERE \"ID\" > ? ORDER BY \"ID\"");
-  tree.Bind(1, firstId);
+  tree.Bind(1, first_id);
   // path[k]: the element at level k (path[0] the resource, path[1] the block).
   std::vector<std::string> path = {block.resource, block.block};
   while (tree.Step()) {
@@ -168,11 +168,11 @@ BlockMembers MiddleBlockMembers(const fs::path& file) {
     if (level <= 1) break;
     path.resize(static_cast<std::size_t>(level));
     path.push_back(Text(tree.get(), 1));
-    const int dataType = sqlite3_column_int(tree.get(), 2);
+    const int data_type = sqlite3_column_int(tree.get(), 2);
     BlockMember member;
     member.elements = path;
-    for (const std::string& element : path) member.fullName += (member.fullName.empty() ? "" : "\\") + element;
-    member.structured = dataType == 32 || dataType == 64;
+    for (const std::string& element : path) member.full_name += (member.full_name.empty() ? "" : "\\") + element;
+    member.structured = data_type == 32 || data_type == 64;
     block.members.push_back(std::move(member));
   }
   if (block.members.empty()) throw std::runtime_error(file.string() + ": the middle block has no members");

@@ -41,7 +41,7 @@ class OpenServer {
 
   INSInfo2* NameSpace() const { return names_.Get(); }
   IUpdate2* Update() const { return update_.Get(); }
-  CTagFileServer2& Server() const { return *CTagFileServer2::FromUnknown(engineer_.Get()); }
+  tfs::CTagFileServer2& Server() const { return *tfs::CTagFileServer2::FromUnknown(engineer_.Get()); }
 
  private:
   tf::ComPtr<ITFEngineer2> engineer_;
@@ -59,7 +59,7 @@ void Check(HRESULT status, const char* what);
 // enclosing members, itself) and what kind it is.
 struct BlockMember {
   std::vector<std::string> elements;
-  std::string fullName;  // elements joined by "\"
+  std::string full_name;  // elements joined by "\"
   bool structured = false;
 };
 

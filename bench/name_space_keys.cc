@@ -22,8 +22,8 @@ LookupRows ReadLookupRows(const std::string& path) {
   RawDatabase raw(path);
   LookupRows rows;
   const auto count = static_cast<std::size_t>(raw.QueryInteger("SELECT COUNT(*) FROM \"Lookup Table\""));
-  rows.elementNames.reserve(count);
-  rows.runtimeNames.reserve(count);
+  rows.element_names.reserve(count);
+  rows.runtime_names.reserve(count);
   rows.servers.reserve(count);
   RawStatement select(raw.get(), "SELECT ElementName, AbsoluteAddress, Server FROM \"Lookup Table\"");
   auto text = [&](int column) {
@@ -33,8 +33,8 @@ LookupRows ReadLookupRows(const std::string& path) {
                                           static_cast<std::size_t>(sqlite3_column_bytes(select.get(), column)));
   };
   while (select.Step()) {
-    rows.elementNames.push_back(text(0));
-    rows.runtimeNames.push_back(text(1));
+    rows.element_names.push_back(text(0));
+    rows.runtime_names.push_back(text(1));
     rows.servers.push_back(text(2));
   }
   return rows;

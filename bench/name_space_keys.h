@@ -16,8 +16,8 @@ void AppendUpper(std::string& out, std::string_view text);
 
 // The Lookup Table's rows, as the engine returns them.
 struct LookupRows {
-  std::vector<std::string> elementNames;
-  std::vector<std::string> runtimeNames;
+  std::vector<std::string> element_names;
+  std::vector<std::string> runtime_names;
   std::vector<std::string> servers;
 };
 LookupRows ReadLookupRows(const std::string& path);

@@ -27,21 +27,21 @@ namespace fs = std::filesystem;
 struct Side {
   fs::path file;
   BlockMembers block;
-  std::vector<tf::Bstr> names;            // every member's full element name
-  std::vector<tf::Bstr> elementaryNames;  // the elementary members' (those with a Lookup Table entry)
-  tf::Variant dottedNames;                // the elementary members' names joined by ".", one array
-  std::vector<tf::Bstr> positions;        // "\SYM:\" names of the block and of its structured members
+  std::vector<tf::Bstr> names;             // every member's full element name
+  std::vector<tf::Bstr> elementary_names;  // the elementary members' (those with a Lookup Table entry)
+  tf::Variant dotted_names;                // the elementary members' names joined by ".", one array
+  std::vector<tf::Bstr> positions;         // "\SYM:\" names of the block and of its structured members
 
   explicit Side(fs::path path) : file(std::move(path)), block(MiddleBlockMembers(file)) {
     positions.push_back(tf::Bstr::FromUtf8("\\SYM:\\" + block.resource + "\\" + block.block));
     std::vector<std::string> dotted;
     for (const BlockMember& member : block.members) {
-      names.push_back(tf::Bstr::FromUtf8(member.fullName));
+      names.push_back(tf::Bstr::FromUtf8(member.full_name));
       if (member.structured) {
-        positions.push_back(tf::Bstr::FromUtf8("\\SYM:\\" + member.fullName));
+        positions.push_back(tf::Bstr::FromUtf8("\\SYM:\\" + member.full_name));
         continue;
       }
-      elementaryNames.push_back(tf::Bstr::FromUtf8(member.fullName));
+      elementary_names.push_back(tf::Bstr::FromUtf8(member.full_name));
       std::string name;
       for (const std::string& element : member.elements) name += (name.empty() ? "" : ".") + element;
       dotted.push_back(std::move(name));
@@ -51,7 +51,7 @@ struct Side {
       tf::Bstr text = tf::Bstr::FromUtf8(dotted[static_cast<std::size_t>(i)]);
       Check(SafeArrayPutElement(array.Get(), &i, text.Get()), "SafeArrayPutElement");
     }
-    dottedNames = tf::Variant(std::move(array));
+    dotted_names = tf::Variant(std::move(array));
   }
 };
 
@@ -72,14 +72,15 @@ Work GetDescriptionWork(const Side& side) {
   tf::SafeArray ids = tf::SafeArray::CreateVector(VT_I4, 0, 4);
   LONG values[] = {1, 5, 102, 103};
   for (LONG i = 0; i < 4; ++i) Check(SafeArrayPutElement(ids.Get(), &i, &values[i]), "SafeArrayPutElement");
-  auto attributeIds = std::make_shared<tf::Variant>(std::move(ids));
-  return [server, attributeIds, &side] {
+  auto attribute_ids = std::make_shared<tf::Variant>(std::move(ids));
+  return [server, attribute_ids, &side] {
     Stopwatch watch;
     for (const tf::Bstr& name : side.names) {
       tf::Variant attributes;
       tf::Variant errors;
-      Check(server->NameSpace()->GetDescription(name.Get(), Empty(), 1, **attributeIds, attributes.Put(), errors.Put()),
-            "GetDescription");
+      Check(
+          server->NameSpace()->GetDescription(name.Get(), Empty(), 1, **attribute_ids, attributes.Put(), errors.Put()),
+          "GetDescription");
     }
     return watch.Seconds();
   };
@@ -90,7 +91,7 @@ Work QueryAttributeIdsWork(const Side& side) {
   auto server = std::make_shared<OpenServer>(side.file);
   return [server, &side] {
     Stopwatch watch;
-    for (const tf::Bstr& name : side.elementaryNames) {
+    for (const tf::Bstr& name : side.elementary_names) {
       tf::Variant ids;
       tf::Variant types;
       tf::Variant texts;
@@ -108,7 +109,7 @@ Work GetElementNameWork(const Side& side) {
     Stopwatch watch;
     tf::Variant names;
     tf::Variant errors;
-    const HRESULT result = server->NameSpace()->GetElementName(*side.dottedNames, names.Put(), 0, errors.Put());
+    const HRESULT result = server->NameSpace()->GetElementName(*side.dotted_names, names.Put(), 0, errors.Put());
     Check(result, "GetElementName");
     const double seconds = watch.Seconds();
     if (result != S_OK) throw std::runtime_error("GetElementName did not find every member of the block");
@@ -135,16 +136,16 @@ Work BrowseBlockWork(const Side& side) {
   // Once untimed: what the listings hold, for the reader.
   long listed = 0;
   std::size_t empty = 0;
-  std::string firstEmpty;
+  std::string first_empty;
   for (const tf::Bstr& position : side.positions) {
     const LONG count = ListAt(server->NameSpace(), position, *filter);
     listed += count;
-    if (count == 0 && empty++ == 0) firstEmpty = position.ToUtf8();
+    if (count == 0 && empty++ == 0) first_empty = position.ToUtf8();
   }
   if (listed == 0) throw std::runtime_error("GetNSEntries listed nothing inside the block " + side.block.block);
   if (empty != 0) {
     Note("browse_block: " + std::to_string(empty) + " of " + std::to_string(side.positions.size()) +
-         " positions list nothing, the first " + firstEmpty);
+         " positions list nothing, the first " + first_empty);
   }
   return [server, filter, &side] {
     INSInfo2* names = server->NameSpace();
@@ -158,14 +159,15 @@ Work BrowseBlockWork(const Side& side) {
 // Structure table in ID order.
 Work FindStructurePathWork(const Side& side) {
   std::shared_ptr<tf::dao::Database> database = OpenTagFile(side.file);
-  auto structure = std::make_shared<CStructureRecordSet>(database.get());
-  structure->Open("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kStructure, side.block.resource) +
+  auto structure = std::make_shared<tfs::CStructureRecordSet>(database.get());
+  structure->Open("SELECT * FROM " +
+                  tfs::store::BracketedTableName(tfs::store::ResourceTable::kStructure, side.block.resource) +
                   " ORDER BY ID ASC");
   return [database, structure, &side] {
     Stopwatch watch;
     for (const BlockMember& member : side.block.members) {
-      if (!FindStructurePath(*structure, member.elements)) {
-        throw std::runtime_error("FindStructurePath did not find " + member.fullName);
+      if (!tfs::FindStructurePath(*structure, member.elements)) {
+        throw std::runtime_error("FindStructurePath did not find " + member.full_name);
       }
     }
     return watch.Seconds();
@@ -175,13 +177,13 @@ Work FindStructurePathWork(const Side& side) {
 std::function<std::vector<Sample>(const RunSettings&)> Measure(MakeWork make) {
   return [make](const RunSettings& settings) {
     PrepareServerThread(settings);
-    const Side large(NameSpaceTagFile(settings, settings.nameSpaceLarge));
-    const Side small(NameSpaceTagFile(settings, settings.nameSpaceSmall));
+    const Side large(NameSpaceTagFile(settings, settings.name_space_large));
+    const Side small(NameSpaceTagFile(settings, settings.name_space_small));
     std::vector<Sample> samples;
     {
-      Work onLarge = make(large);
-      Work onSmall = make(small);
-      for (int r = 0; r < settings.repeat; ++r) samples.push_back(Alternate(r, onLarge, onSmall));
+      Work on_large = make(large);
+      Work on_small = make(small);
+      for (int r = 0; r < settings.repeat; ++r) samples.push_back(Alternate(r, on_large, on_small));
     }
     return samples;
   };

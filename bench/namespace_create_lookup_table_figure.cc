@@ -82,9 +82,9 @@ double Floor(RawDatabase& raw, const LookupRows& rows) {
         sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
       }
     };
-    for (std::size_t i = 0; i < rows.elementNames.size(); ++i) {
-      bind(1, rows.elementNames[i]);
-      bind(2, rows.runtimeNames[i]);
+    for (std::size_t i = 0; i < rows.element_names.size(); ++i) {
+      bind(1, rows.element_names[i]);
+      bind(2, rows.runtime_names[i]);
       bind(3, rows.servers[i]);
       if (sqlite3_step(statement) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(raw.get()));
       sqlite3_reset(statement);
@@ -96,19 +96,19 @@ double Floor(RawDatabase& raw, const LookupRows& rows) {
 
 std::vector<Sample> Measure(const RunSettings& settings) {
   PrepareServerThread(settings);
-  const fs::path source = NameSpaceTagFile(settings, settings.nameSpaceLarge);
+  const fs::path source = NameSpaceTagFile(settings, settings.name_space_large);
   const LookupRows rows = ReadLookupRows(source.string());
-  const auto expected = static_cast<std::int64_t>(rows.elementNames.size());
-  const fs::path engineFile = SideCopy(source, "create-engine");
-  const fs::path floorFile = SideCopy(source, "create-floor");
-  OpenServer server(engineFile);
-  RawDatabase floor(floorFile.string());
+  const auto expected = static_cast<std::int64_t>(rows.element_names.size());
+  const fs::path engine_file = SideCopy(source, "create-engine");
+  const fs::path floor_file = SideCopy(source, "create-floor");
+  OpenServer server(engine_file);
+  RawDatabase floor(floor_file.string());
   // Once untimed, so that every timed floor drops a table of its own kind.
   (void)Floor(floor, rows);
   std::vector<Sample> samples;
   for (int r = 0; r < settings.repeat; ++r) {
     samples.push_back(Alternate(
-        r, [&] { return Server(server.Update(), engineFile, expected); }, [&] { return Floor(floor, rows); }));
+        r, [&] { return Server(server.Update(), engine_file, expected); }, [&] { return Floor(floor, rows); }));
   }
   return samples;
 }

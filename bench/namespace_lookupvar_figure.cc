@@ -24,19 +24,19 @@ constexpr std::size_t kBatch = 1000;
 constexpr std::size_t kNames = 100'000;
 
 struct Sides {
-  std::vector<std::string> names;       // as the Lookup Table writes them, spread over it, shuffled
-  std::vector<tf::Variant> batches;     // the names as arrays of texts, kBatch each
-  std::vector<std::string> sortedKeys;  // every key of the index, upper-cased and sorted
-  std::vector<std::string_view> keys;   // views of sortedKeys, what the floor searches
+  std::vector<std::string> names;        // as the Lookup Table writes them, spread over it, shuffled
+  std::vector<tf::Variant> batches;      // the names as arrays of texts, kBatch each
+  std::vector<std::string> sorted_keys;  // every key of the index, upper-cased and sorted
+  std::vector<std::string_view> keys;    // views of sortedKeys, what the floor searches
 };
 
 Sides Prepare(const std::string& path) {
   LookupRows rows = ReadLookupRows(path);
-  if (rows.elementNames.empty()) throw NotMeasured("the Lookup Table is empty");
+  if (rows.element_names.empty()) throw NotMeasured("the Lookup Table is empty");
   Sides sides;
-  const std::size_t count = std::min(kNames, rows.elementNames.size());
-  const std::size_t stride = rows.elementNames.size() / count;
-  for (std::size_t i = 0; i < count; ++i) sides.names.push_back(rows.elementNames[i * stride]);
+  const std::size_t count = std::min(kNames, rows.element_names.size());
+  const std::size_t stride = rows.element_names.size() / count;
+  for (std::size_t i = 0; i < count; ++i) sides.names.push_back(rows.element_names[i * stride]);
   std::shuffle(sides.names.begin(), sides.names.end(), std::mt19937(20251215));
   for (std::size_t first = 0; first < sides.names.size(); first += kBatch) {
     const std::size_t n = std::min(kBatch, sides.names.size() - first);
@@ -49,14 +49,14 @@ Sides Prepare(const std::string& path) {
     }
     sides.batches.emplace_back(std::move(array));
   }
-  sides.sortedKeys.reserve(rows.elementNames.size());
-  for (const std::string& name : rows.elementNames) {
+  sides.sorted_keys.reserve(rows.element_names.size());
+  for (const std::string& name : rows.element_names) {
     std::string key;
     AppendUpper(key, name);
-    sides.sortedKeys.push_back(std::move(key));
+    sides.sorted_keys.push_back(std::move(key));
   }
-  std::sort(sides.sortedKeys.begin(), sides.sortedKeys.end());
-  sides.keys.assign(sides.sortedKeys.begin(), sides.sortedKeys.end());
+  std::sort(sides.sorted_keys.begin(), sides.sorted_keys.end());
+  sides.keys.assign(sides.sorted_keys.begin(), sides.sorted_keys.end());
   return sides;
 }
 
@@ -102,7 +102,7 @@ double Floor(const Sides& sides) {
 
 std::vector<Sample> Measure(const RunSettings& settings) {
   PrepareServerThread(settings);
-  const std::filesystem::path path = NameSpaceTagFile(settings, settings.nameSpaceLarge);
+  const std::filesystem::path path = NameSpaceTagFile(settings, settings.name_space_large);
   OpenServer server(path);
   const Sides sides = Prepare(path.string());
   std::vector<Sample> samples;

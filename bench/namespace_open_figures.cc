@@ -30,7 +30,7 @@ double ServerOpen(const std::string& path, std::size_t entries) {
   Check(engineer->put_TagFile(text.Get()), "put_TagFile");
   Check(engineer->Open(), "Open");
   const double seconds = watch.Seconds();
-  if (CTagFileServer2::FromUnknown(engineer.Get())->Index().size() != entries) {
+  if (tfs::CTagFileServer2::FromUnknown(engineer.Get())->Index().size() != entries) {
     throw std::runtime_error("the lookup index does not hold every entry of " + path);
   }
   Check(engineer->Close(), "Close");
@@ -42,7 +42,7 @@ double ServerOpen(const std::string& path, std::size_t entries) {
 // into the block, sorted by unsigned byte order of their keys.
 struct FloorEntry {
   std::uint32_t key;
-  std::uint32_t keyLength;
+  std::uint32_t key_length;
   std::uint32_t runtime;
   std::uint32_t server;
 };
@@ -62,7 +62,7 @@ double FloorOpen(const std::string& path, std::size_t entries) {
     FloorEntry entry;
     entry.key = static_cast<std::uint32_t>(texts.size());
     AppendUpper(texts, column(0));
-    entry.keyLength = static_cast<std::uint32_t>(texts.size() - entry.key);
+    entry.key_length = static_cast<std::uint32_t>(texts.size() - entry.key);
     texts += '\0';
     entry.runtime = static_cast<std::uint32_t>(texts.size());
     texts += column(1);
@@ -74,7 +74,7 @@ double FloorOpen(const std::string& path, std::size_t entries) {
   }
   const char* base = texts.data();
   std::sort(index.begin(), index.end(), [base](const FloorEntry& a, const FloorEntry& b) {
-    return std::string_view(base + a.key, a.keyLength) < std::string_view(base + b.key, b.keyLength);
+    return std::string_view(base + a.key, a.key_length) < std::string_view(base + b.key, b.key_length);
   });
   const double seconds = watch.Seconds();
   if (index.size() != entries) throw std::runtime_error("the floor did not read every entry of " + path);
@@ -83,8 +83,8 @@ double FloorOpen(const std::string& path, std::size_t entries) {
 
 std::vector<Sample> MeasureOpen(const RunSettings& settings) {
   PrepareServerThread(settings);
-  const std::string path = NameSpaceTagFile(settings, settings.nameSpaceLarge).string();
-  const auto entries = static_cast<std::size_t>(NameSpaceCounts(settings.nameSpaceLarge).lookupEntries);
+  const std::string path = NameSpaceTagFile(settings, settings.name_space_large).string();
+  const auto entries = static_cast<std::size_t>(NameSpaceCounts(settings.name_space_large).lookup_entries);
   std::vector<Sample> samples;
   for (int r = 0; r < settings.repeat; ++r) {
     samples.push_back(Alternate(
@@ -96,8 +96,8 @@ std::vector<Sample> MeasureOpen(const RunSettings& settings) {
 // Not timed: one sample, the index's bytes against the budget.
 std::vector<Sample> MeasureMemory(const RunSettings& settings) {
   PrepareServerThread(settings);
-  OpenServer server(NameSpaceTagFile(settings, settings.nameSpaceLarge));
-  const LookupIndex& index = server.Server().Index();
+  OpenServer server(NameSpaceTagFile(settings, settings.name_space_large));
+  const tfs::LookupIndex& index = server.Server().Index();
   if (index.empty()) throw NotMeasured("the lookup index is empty");
   const double budget = static_cast<double>(index.TextBytes()) + 16.0 * static_cast<double>(index.size());
   return {Sample{static_cast<double>(index.HeldBytes()), budget}};

@@ -28,8 +28,8 @@ std::string Printed(const char* format, long a, long b = 0) {
 }
 
 fs::path DataFile(const RunSettings& settings, const char* kind, long rows, const char* extension) {
-  fs::create_directories(settings.dataDir);
-  return settings.dataDir /
+  fs::create_directories(settings.data_dir);
+  return settings.data_dir /
          (std::string(kind) + "-v" + std::to_string(kDataVersion) + "-" + std::to_string(rows) + extension);
 }
 
@@ -38,19 +38,19 @@ void RemoveDatabase(const fs::path& path) {
 }
 
 void CreateTables(const fs::path& path) {
-  DeclareStoreIndexes();
+  tfs::DeclareStoreIndexes();
   std::unique_ptr<tf::dao::Database> db = tf::dao::Engine::Instance().DefaultWorkspace().CreateDatabase(path.string());
-  CStructureRecordSet structure(db.get());
-  CBoundsRecordSet bounds(db.get());
+  tfs::CStructureRecordSet structure(db.get());
+  tfs::CBoundsRecordSet bounds(db.get());
   if (FAILED(structure.CreateTable(StructureTableName())) || FAILED(bounds.CreateTable(BoundsTableName()))) {
     throw std::runtime_error("creating the tables of " + path.string() + " failed");
   }
-  db->CreateRelation(store::StructureBoundsRelation(kResourceId));
+  db->CreateRelation(tfs::store::StructureBoundsRelation(kResourceId));
   db->Close();
 }
 
 // Every column of the layout, in its order, bound from the row.
-void BindRow(RawStatement& insert, const store::StructureRow& row) {
+void BindRow(RawStatement& insert, const tfs::store::StructureRow& row) {
   int i = 1;
   insert.Bind(i++, std::int64_t{row.m_ID});
   insert.Bind(i++, std::int64_t{row.m_Level});
@@ -89,11 +89,11 @@ std::string InsertSql(const tf::dao::TableDefInfo& layout) {
 void FillTables(const fs::path& path, long rows) {
   RawDatabase raw(path.string());
   raw.Exec("BEGIN IMMEDIATE");
-  RawStatement structure(raw.get(), InsertSql(CStructureRecordSet::Layout(StructureTableName())));
+  RawStatement structure(raw.get(), InsertSql(tfs::CStructureRecordSet::Layout(StructureTableName())));
   RawStatement bounds(raw.get(), "INSERT INTO " + Quoted(BoundsTableName()) +
                                      " (\"ID\", \"Dimension\", \"Low Bound\", \"High Bound\") VALUES (?, ?, ?, ?)");
   for (long id = 1; id <= rows; ++id) {
-    const store::StructureRow row = StructureRowAt(id);
+    const tfs::store::StructureRow row = StructureRowAt(id);
     BindRow(structure, row);
     structure.Run();
     for (int dimension = 1; dimension <= row.m_ArrayDims; ++dimension) {
@@ -120,12 +120,12 @@ fs::path Cached(const fs::path& path, const std::function<void(const fs::path&)>
 
 }  // namespace
 
-std::string StructureTableName() { return store::TableName(store::ResourceTable::kStructure, kResourceId); }
+std::string StructureTableName() { return tfs::store::TableName(tfs::store::ResourceTable::kStructure, kResourceId); }
 
-std::string BoundsTableName() { return store::TableName(store::ResourceTable::kBounds, kResourceId); }
+std::string BoundsTableName() { return tfs::store::TableName(tfs::store::ResourceTable::kBounds, kResourceId); }
 
-store::StructureRow StructureRowAt(long id) {
-  store::StructureRow row;
+tfs::store::StructureRow StructureRowAt(long id) {
+  tfs::store::StructureRow row;
   const long block = (id - 1) / kBlockRows + 1;
   const long place = (id - 1) % kBlockRows;
   row.m_ID = id;
@@ -194,7 +194,7 @@ store::StructureRow StructureRowAt(long id) {
 
 std::filesystem::path StructureTagFile(const RunSettings& settings, long rows) {
   return Cached(DataFile(settings, "structure", rows, ".tfdb"), [&](const fs::path& part) {
-    Note("generating a tag file of " + std::to_string(rows) + " Structure rows in " + settings.dataDir.string());
+    Note("generating a tag file of " + std::to_string(rows) + " Structure rows in " + settings.data_dir.string());
     CreateTables(part);
     FillTables(part, rows);
   });
@@ -221,7 +221,7 @@ std::filesystem::path ShiftFloorFile(const RunSettings& settings, long rows) {
 }
 
 std::unique_ptr<tf::dao::Database> OpenTagFile(const std::filesystem::path& path) {
-  DeclareStoreIndexes();
+  tfs::DeclareStoreIndexes();
   return tf::dao::Engine::Instance().DefaultWorkspace().OpenDatabase(path.string());
 }
 

@@ -31,7 +31,7 @@ std::string StructureTableName();
 std::string BoundsTableName();
 
 // The row of `id` (from 1), as the record class holds it.
-store::StructureRow StructureRowAt(long id);
+tfs::store::StructureRow StructureRowAt(long id);
 
 // A tag file of `rows` Structure rows in the data folder, made when missing
 // and reused otherwise; the engine figures only read it or put it back as it was.

@@ -58,6 +58,8 @@ endfunction()
 macro(tf_add_platform_part name)
   cmake_parse_arguments(PART "" "" "DEPENDS" ${ARGN})
   add_library(${name} OBJECT ${PART_UNPARSED_ARGUMENTS})
+  # Every include names its path from the tree's root (or from include/).
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC tfplatform_headers ${PART_DEPENDS})
   # Also in this scope, so that a folder may declare more than one part.
   set(TFPLATFORM_PARTS ${TFPLATFORM_PARTS} ${name})

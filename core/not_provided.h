@@ -4,6 +4,8 @@
 
 #include "tfplatform/com/status.h"
 
+namespace tfs {
+
 template <typename T>
 HRESULT NotProvided(T** out) noexcept {
   if (out != nullptr) *out = nullptr;
@@ -11,3 +13,5 @@ HRESULT NotProvided(T** out) noexcept {
 }
 
 inline HRESULT NotProvided() noexcept { return E_NOTIMPL; }
+
+}  // namespace tfs

@@ -12,6 +12,8 @@
 #include "tfplatform/dao/dao_error.h"
 #include "tfplatform/dao/recordset.h"
 
+namespace tfs {
+
 namespace {
 
 using tf::dao::DaoError;
@@ -108,3 +110,5 @@ void UpgradeTagFileSchema(tf::dao::Database& database) {
     if (structure) EnsureRelation(database, table);
   }
 }
+
+}  // namespace tfs

@@ -3,6 +3,8 @@
 
 #include "tfplatform/dao/database.h"
 
+namespace tfs {
+
 // For every table whose name begins with "Structure" or "Tag List"
 // (case-sensitive), in the engine's order:
 // - a missing EUHi or EULo column is added as a double column and every
@@ -15,3 +17,5 @@
 // Raises only when creating a relation fails (as the engine does). Running
 // it on an up-to-date tag file changes nothing.
 void UpgradeTagFileSchema(tf::dao::Database& database);
+
+}  // namespace tfs

@@ -5,6 +5,8 @@
 
 #include "tfplatform/dao/engine.h"
 
+namespace tfs {
+
 namespace {
 
 std::atomic<ServerWaitHook> g_wait_hook{nullptr};
@@ -29,3 +31,5 @@ void ShutdownEngineAndWait() noexcept {
   }
   ServerWait(kEngineShutdownWait);
 }
+
+}  // namespace tfs

@@ -9,6 +9,8 @@
 
 #include <chrono>
 
+namespace tfs {
+
 inline constexpr std::chrono::milliseconds kEngineShutdownWait{250};
 inline constexpr std::chrono::milliseconds kCloseWait{100};
 
@@ -24,3 +26,5 @@ ServerWaitHook SetServerWaitHook(ServerWaitHook hook) noexcept;
 // with its databases and record sets; the engine starts afresh on its next
 // use), then waits kEngineShutdownWait.
 void ShutdownEngineAndWait() noexcept;
+
+}  // namespace tfs

@@ -9,6 +9,8 @@
 
 #include "tfplatform/dao/sqlite_file.h"
 
+namespace tfs {
+
 namespace {
 
 struct SqliteCloser {
@@ -60,3 +62,5 @@ HRESULT DeleteTagFile(const std::string& path) noexcept {
   // log is gone by name already.
   return S_OK;
 }
+
+}  // namespace tfs

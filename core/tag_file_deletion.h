@@ -5,6 +5,8 @@
 
 #include "tfplatform/com/status.h"
 
+namespace tfs {
+
 // Deletes the tag file at `path` (a path as it stands on disk, already
 // resolved) with its "-wal", "-shm" and "-journal" companions, so that a new
 // database made there never meets a stale log.
@@ -16,3 +18,5 @@
 // folder), cannot be opened for writing, or cannot be removed. The file is
 // left as it was in every failing case.
 HRESULT DeleteTagFile(const std::string& path) noexcept;
+
+}  // namespace tfs

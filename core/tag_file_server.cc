@@ -11,6 +11,8 @@
 #include "engineering/resources_collection.h"
 #include "session/server_name_pool.h"
 
+namespace tfs {
+
 namespace {
 
 // Asked for by FromUnknown: answered only by a server object of this module,
@@ -68,7 +70,7 @@ bool CTagFileServer2::Construct(const Settings* settings) noexcept {
   distribution_ = {};
   try {
     Settings read = settings != nullptr ? *settings : ReadSettings();
-    if (read.traceOn) trace_.OpenDefault();
+    if (read.trace_on) trace_.OpenDefault();
     distribution_ = std::move(read.distribution);
   } catch (...) {
     // Out of memory while taking the settings: construction goes on with
@@ -168,3 +170,5 @@ HRESULT CTagFileServer2::NonDelegatingQueryInterface(REFIID riid, void** ppvObje
 STDMETHODIMP CTagFileServer2::InterfaceSupportsErrorInfo(REFIID riid) {
   return riid == IID_ITFEngineer2 ? S_OK : S_FALSE;
 }
+
+}  // namespace tfs

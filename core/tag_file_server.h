@@ -24,6 +24,8 @@
 #include "session/tag_file_session.h"
 #include "tfplatform/com/com_ptr.h"
 
+namespace tfs {
+
 class CTFResources;
 
 class CTagFileServer2 final : public server_faces::ClassFace,
@@ -58,7 +60,7 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   // --- the class's operations
   void FinalRelease() noexcept override;
   HRESULT ReleaseTagFile() noexcept override;
-  HRESULT OpenTagFileForModule(LPCSTR moduleName, LPCOLESTR path, VARIANT* resourceNames) noexcept override;
+  HRESULT OpenTagFileForModule(LPCSTR module_name, LPCOLESTR path, VARIANT* resource_names) noexcept override;
   // Stores the path as given and its upper-cased copy, which TagFile reads.
   void SetTagFilePath(const std::string& path);
   // The item provider's way in: opens `path` (E_INVALIDARG when it is empty
@@ -199,3 +201,5 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   tf::ComPtr<IUnknown> provider_;
   bool counted_live_ = false;  // construction finished: counted in the live server count
 };
+
+}  // namespace tfs

@@ -12,6 +12,8 @@
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/variant.h"
 
+namespace tfs {
+
 namespace {
 
 // The module's base name: the one module name, besides none, that
@@ -41,11 +43,11 @@ HRESULT CTagFileServer2::OpenTagFileAt(LPCOLESTR path) noexcept {
   return OpenDatabase();
 }
 
-HRESULT CTagFileServer2::OpenTagFileForModule(LPCSTR moduleName, LPCOLESTR path, VARIANT* resourceNames) noexcept {
-  if (moduleName != nullptr && moduleName[0] != '\0' && std::strcmp(moduleName, kModuleBaseName) != 0) return E_FAIL;
-  if (resourceNames != nullptr) VariantInit(resourceNames);
+HRESULT CTagFileServer2::OpenTagFileForModule(LPCSTR module_name, LPCOLESTR path, VARIANT* resource_names) noexcept {
+  if (module_name != nullptr && module_name[0] != '\0' && std::strcmp(module_name, kModuleBaseName) != 0) return E_FAIL;
+  if (resource_names != nullptr) VariantInit(resource_names);
   const HRESULT opened = OpenTagFileAt(path);
-  if (FAILED(opened) || resourceNames == nullptr) return opened;
+  if (FAILED(opened) || resource_names == nullptr) return opened;
 
   std::vector<std::string> names;
   try {
@@ -58,7 +60,7 @@ HRESULT CTagFileServer2::OpenTagFileForModule(LPCSTR moduleName, LPCOLESTR path,
   } catch (...) {
     return E_FAIL;
   }
-  return StringArrayToVariant(names, resourceNames);
+  return StringArrayToVariant(names, resource_names);
 }
 
 HRESULT CTagFileServer2::ReleaseTagFile() noexcept {
@@ -78,3 +80,5 @@ HRESULT CTagFileServer2::ReleaseTagFile() noexcept {
   }
   return result;
 }
+
+}  // namespace tfs

@@ -3,6 +3,8 @@
 #include "core/not_provided.h"
 #include "core/tag_file_server.h"
 
+namespace tfs {
+
 HRESULT CTagFileServer2::FaceGetTypeInfoCount(ServerFaceId, UINT* pctinfo) noexcept {
   // No type information is offered.
   if (pctinfo == nullptr) return E_POINTER;
@@ -27,3 +29,5 @@ STDMETHODIMP CTagFileServer2::AddControlEngine(BSTR, BSTR, BSTR) { return NotPro
 STDMETHODIMP CTagFileServer2::EditControlEngine(BSTR, BSTR, BSTR) { return NotProvided(); }
 STDMETHODIMP CTagFileServer2::DeleteControlEngine(BSTR) { return NotProvided(); }
 STDMETHODIMP CTagFileServer2::SetAsDefaultControlEngine(BSTR) { return NotProvided(); }
+
+}  // namespace tfs

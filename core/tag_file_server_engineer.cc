@@ -4,6 +4,8 @@
 #include "engineering/resources_collection.h"
 #include "tfplatform/com/text.h"
 
+namespace tfs {
+
 STDMETHODIMP CTagFileServer2::get_TagFile(BSTR* pVal) {
   if (pVal == nullptr) return E_POINTER;
   *pVal = tf::Utf8ToBstr(tag_file_path_);
@@ -27,3 +29,5 @@ STDMETHODIMP CTagFileServer2::get_Resources(IDispatch** pVal) {
   if (!resources_) return E_FAIL;
   return resources_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(pVal));
 }
+
+}  // namespace tfs

@@ -17,6 +17,8 @@
 #include "tfserver/resources.h"
 #include "tfserver/update.h"
 
+namespace tfs {
+
 enum class ServerFaceId { kNsInfo, kEngineer, kUpdate, kUpdate2, kControlEngine };
 
 namespace server_faces {
@@ -71,7 +73,7 @@ class ClassFace : public Face<ISupportErrorInfo> {
   virtual HRESULT ReleaseTagFile() noexcept = 0;
   // Opens a tag file for a named module and lists its resources. A null
   // module name counts as empty; `resourceNames` may be null.
-  virtual HRESULT OpenTagFileForModule(LPCSTR moduleName, LPCOLESTR path, VARIANT* resourceNames) noexcept = 0;
+  virtual HRESULT OpenTagFileForModule(LPCSTR module_name, LPCOLESTR path, VARIANT* resource_names) noexcept = 0;
 
  protected:
   ~ClassFace() = default;
@@ -114,3 +116,5 @@ using Update2Face = TreeFace<IUpdate2, ServerFaceId::kUpdate2>;
 using ControlEngineFace = DualFace<IControlEngine, ServerFaceId::kControlEngine>;
 
 }  // namespace server_faces
+
+}  // namespace tfs

@@ -2,6 +2,8 @@
 #include "core/not_provided.h"
 #include "core/tag_file_server.h"
 
+namespace tfs {
+
 STDMETHODIMP CTagFileServer2::LookupVar(VARIANT ElementNames, VARIANT ID, LONG FullName, VARIANT* Servers,
                                         VARIANT* RuntimeNames, VARIANT* Errors) {
   return name_space_.LookupVar(ElementNames, ID, FullName, Servers, RuntimeNames, Errors);
@@ -42,3 +44,5 @@ HRESULT CTagFileServer2::NsGetPos(BSTR ElementName, VARIANT ID, BSTR* FullPath) 
 
 STDMETHODIMP CTagFileServer2::AdviseDataChange(LONG, IUnknown*, IDispatch*, DWORD*) { return NotProvided(); }
 STDMETHODIMP CTagFileServer2::UnadviseDataChange(DWORD) { return NotProvided(); }
+
+}  // namespace tfs

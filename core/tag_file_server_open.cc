@@ -19,6 +19,8 @@
 #include "tfplatform/dao/operation_scope.h"
 #include "tfserver/status_codes.h"
 
+namespace tfs {
+
 namespace {
 
 // The locale text new tag files are created with.
@@ -116,7 +118,7 @@ void CTagFileServer2::OpenAndIndex() {
   // Table) is committed once, when the open ends.
   tf::dao::OperationScope scope(database);
   UpgradeTagFileSchema(*database);
-  if (!store::HasTable(*database, store::kLookupTableName)) (void)::CreateLookUpTable(Session());
+  if (!store::HasTable(*database, store::kLookupTableName)) (void)tfs::CreateLookUpTable(Session());
   // Committed before the index is read from it: an open whose commit fails
   // (disk full) fails, instead of serving rows that are not in the file.
   scope.Commit();
@@ -222,3 +224,5 @@ void CTagFileServer2::CloseTagFile() noexcept {
   }
   index_.Clear();
 }
+
+}  // namespace tfs

@@ -6,11 +6,13 @@
 #include "namespace/create_lookup_table.h"
 #include "namespace/update_cycle.h"
 
+namespace tfs {
+
 STDMETHODIMP CTagFileServer2::ClearUpdateFlags() { return update_cycle::ClearUpdateFlags(Session()); }
 STDMETHODIMP CTagFileServer2::DeleteRelicts(BSTR sResource) {
   return update_cycle::DeleteRelicts(Session(), sResource);
 }
-STDMETHODIMP CTagFileServer2::CreateLookUpTable() { return ::CreateLookUpTable(Session()); }
+STDMETHODIMP CTagFileServer2::CreateLookUpTable() { return tfs::CreateLookUpTable(Session()); }
 
 STDMETHODIMP CTagFileServer2::GetEntries(BSTR, LONG, VARIANT, LONG, INSEntries** pBrowseObject) {
   return NotProvided(pBrowseObject);
@@ -32,3 +34,5 @@ STDMETHODIMP CTagFileServer2::get_Address(BSTR* pVal) { return NotProvided(pVal)
 STDMETHODIMP CTagFileServer2::put_Address(BSTR) { return NotProvided(); }
 STDMETHODIMP CTagFileServer2::GetProperties(BSTR, VARIANT, LONG, VARIANT, VARIANT*, VARIANT*) { return NotProvided(); }
 STDMETHODIMP CTagFileServer2::PutProperties(BSTR, VARIANT, LONG, VARIANT, VARIANT, VARIANT*) { return NotProvided(); }
+
+}  // namespace tfs

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace tfs {
+
 CTFResources* CTFResources::Create(TagFileSession* session) noexcept {
   return new (std::nothrow) CTFResources(session);
 }
@@ -75,3 +77,5 @@ void CTFResources::ServerGone() noexcept {
   DetachAll();
   session_ = nullptr;
 }
+
+}  // namespace tfs

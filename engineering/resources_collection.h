@@ -13,6 +13,8 @@
 #include "session/module_count.h"
 #include "tfserver/resources.h"
 
+namespace tfs {
+
 class TagFileSession;
 
 class CTFResources final : public ITFResources2 {
@@ -59,3 +61,5 @@ class CTFResources final : public ITFResources2 {
   ULONG references_ = 1;
   TagFileSession* session_;  // no reference
 };
+
+}  // namespace tfs

@@ -30,10 +30,10 @@ namespace dataset {
 
 struct DataSetSpec {
   int resources = 0;
-  int symbolicResources = 0;    // the first ones; at most `resources`
-  long symbolsPerResource = 0;  // plain symbols
-  long blocksPerResource = 0;
-  long membersPerBlock = 0;  // Structure rows below each level-1 row
+  int symbolic_resources = 0;     // the first ones; at most `resources`
+  long symbols_per_resource = 0;  // plain symbols
+  long blocks_per_resource = 0;
+  long members_per_block = 0;  // Structure rows below each level-1 row
   unsigned long long seed = 0;
 };
 
@@ -45,10 +45,10 @@ DataSetSpec SpecForSize(std::string_view size);
 
 struct DataSetCounts {
   long resources = 0;
-  long symbols = 0;        // plain symbols (Tag List rows that are not block symbols)
-  long blocks = 0;         // block symbols, one Block row and one level-1 Structure row each
-  long members = 0;        // Structure rows below level 1
-  long lookupEntries = 0;  // entries CreateLookUpTable writes: plain symbols and elementary members
+  long symbols = 0;         // plain symbols (Tag List rows that are not block symbols)
+  long blocks = 0;          // block symbols, one Block row and one level-1 Structure row each
+  long members = 0;         // Structure rows below level 1
+  long lookup_entries = 0;  // entries CreateLookUpTable writes: plain symbols and elementary members
 };
 
 // What GenerateTagFile writes for `spec`, computed without a tag file.

@@ -22,14 +22,14 @@ DataSetCounts ExpectedCounts(const DataSetSpec& spec) {
   counts.resources = spec.resources;
   for (int r = 0; r < spec.resources; ++r) {
     const detail::ResourcePlan plan = detail::PlanResource(spec, r);
-    counts.symbols += spec.symbolsPerResource;
-    counts.lookupEntries += spec.symbolsPerResource;
-    for (long b = 0; b < spec.blocksPerResource; ++b) {
+    counts.symbols += spec.symbols_per_resource;
+    counts.lookup_entries += spec.symbols_per_resource;
+    for (long b = 0; b < spec.blocks_per_resource; ++b) {
       // The tree's shape depends on the seed; building it is the one sure count.
       const detail::BlockRows rows = detail::BuildBlock(spec, plan, b, 1);
       counts.blocks += 1;
       counts.members += static_cast<long>(rows.structure.size()) - 1;
-      counts.lookupEntries += rows.elementaryMembers;
+      counts.lookup_entries += rows.elementary_members;
     }
   }
   return counts;

@@ -41,24 +41,24 @@ LONG AlignmentBits(BYTE code, LONG size) {
   return 16;
 }
 
-std::string SymbolicAddress(std::string_view blockAddress, BYTE code, LONG size, LONG bitOffset) {
-  const std::string block(blockAddress);
-  const long byte = bitOffset / 8;
+std::string SymbolicAddress(std::string_view block_address, BYTE code, LONG size, LONG bit_offset) {
+  const std::string block(block_address);
+  const long byte = bit_offset / 8;
   char text[160];
   if (code == kTypeString) {
     std::snprintf(text, sizeof text, "%s,STRING%ld.%ld", block.c_str(), byte, static_cast<long>(size - 2));
   } else if (code == kTypeBool) {
-    std::snprintf(text, sizeof text, "%s,X%ld.%ld", block.c_str(), byte, static_cast<long>(bitOffset % 8));
+    std::snprintf(text, sizeof text, "%s,X%ld.%ld", block.c_str(), byte, static_cast<long>(bit_offset % 8));
   } else if (code == kTypeDt) {
     std::snprintf(text, sizeof text, "%s,B%ld,8", block.c_str(), byte);
   } else {
-    std::snprintf(text, sizeof text, "%s,%s%ld", block.c_str(), RuntimeToken(code), byte);
+    std::snprintf(text, sizeof text, "%s,%s%ld", block.c_str(), tfs::RuntimeToken(code), byte);
   }
   return text;
 }
 
-std::string ProgramAddress(std::string_view blockAddress, LONG size, LONG bitOffset) {
-  return FormatMemberAddress(blockAddress, size, bitOffset);
+std::string ProgramAddress(std::string_view block_address, LONG size, LONG bit_offset) {
+  return tfs::FormatMemberAddress(block_address, size, bit_offset);
 }
 
 }  // namespace dataset::detail

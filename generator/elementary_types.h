@@ -38,10 +38,10 @@ LONG AlignmentBits(BYTE code, LONG size);
 // The address of an elementary item at `bitOffset` inside the block at
 // `blockAddress`, as a symbolic resource's rows hold it (the runtime form:
 // "DB10,X4.3", "DB10,W2", "DB10,STRING8.254", "DB10,B0,8").
-std::string SymbolicAddress(std::string_view blockAddress, BYTE code, LONG size, LONG bitOffset);
+std::string SymbolicAddress(std::string_view block_address, BYTE code, LONG size, LONG bit_offset);
 
 // The same item as a controller program's rows hold it ("DB10.DBX4.3",
 // "DB10.DBW2", ...).
-std::string ProgramAddress(std::string_view blockAddress, LONG size, LONG bitOffset);
+std::string ProgramAddress(std::string_view block_address, LONG size, LONG bit_offset);
 
 }  // namespace dataset::detail

@@ -22,13 +22,13 @@ DataSetSpec SpecFromArguments(const tagfile::Arguments& args) {
   }
   if (auto value = args.Number("--seed")) spec.seed = static_cast<unsigned long long>(*value);
   if (auto value = args.Number("--resources")) spec.resources = static_cast<int>(*value);
-  if (auto value = args.Number("--symbolic")) spec.symbolicResources = static_cast<int>(*value);
-  if (auto value = args.Number("--symbols")) spec.symbolsPerResource = static_cast<long>(*value);
-  if (auto value = args.Number("--blocks")) spec.blocksPerResource = static_cast<long>(*value);
-  if (auto value = args.Number("--members")) spec.membersPerBlock = static_cast<long>(*value);
+  if (auto value = args.Number("--symbolic")) spec.symbolic_resources = static_cast<int>(*value);
+  if (auto value = args.Number("--symbols")) spec.symbols_per_resource = static_cast<long>(*value);
+  if (auto value = args.Number("--blocks")) spec.blocks_per_resource = static_cast<long>(*value);
+  if (auto value = args.Number("--members")) spec.members_per_block = static_cast<long>(*value);
   // Fewer resources than the size's symbolic ones: all of them symbolic.
-  if (!args.Value("--symbolic") && spec.symbolicResources > spec.resources) spec.symbolicResources = spec.resources;
-  if (spec.symbolicResources > spec.resources) {
+  if (!args.Value("--symbolic") && spec.symbolic_resources > spec.resources) spec.symbolic_resources = spec.resources;
+  if (spec.symbolic_resources > spec.resources) {
     tagfile::ThrowUsage("--symbolic must not exceed the number of resources");
   }
   return spec;

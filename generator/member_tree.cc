@@ -24,15 +24,15 @@ LONG AlignUp(LONG bits, LONG alignment) { return (bits + alignment - 1) / alignm
 
 class TreeBuilder {
  public:
-  TreeBuilder(const DataSetSpec& spec, const ResourcePlan& plan, long blockIndex, std::string blockAddress,
-              BlockRows& out, LONG nextId)
+  TreeBuilder(const DataSetSpec& spec, const ResourcePlan& plan, long block_index, std::string block_address,
+              BlockRows& out, LONG next_id)
       : plan_(plan),
         random_(PartSeed(spec.seed, kBlockPart, static_cast<std::uint64_t>(plan.index),
-                         static_cast<std::uint64_t>(blockIndex))),
-        typeRotation_(blockIndex * 7 + plan.index),
-        blockAddress_(std::move(blockAddress)),
+                         static_cast<std::uint64_t>(block_index))),
+        type_rotation_(block_index * 7 + plan.index),
+        block_address_(std::move(block_address)),
         out_(out),
-        nextId_(nextId) {}
+        next_id_(next_id) {}
 
   SplitMix64& Random() { return random_; }
 
@@ -65,32 +65,32 @@ class TreeBuilder {
   }
 
  private:
-  store::StructureRow& NewRow(LONG level, std::string name) {
-    store::StructureRow& row = out_.structure.emplace_back();
-    row.m_ID = nextId_++;
+  tfs::store::StructureRow& NewRow(LONG level, std::string name) {
+    tfs::store::StructureRow& row = out_.structure.emplace_back();
+    row.m_ID = next_id_++;
     row.m_Level = level;
     row.m_SymbolName = std::move(name);
-    row.m_Connection = plan_.defaultConnection;
+    row.m_Connection = plan_.default_connection;
     row.m_Updated = 1;
     return row;
   }
 
-  void Attribute(store::StructureRow& row) {
+  void Attribute(tfs::store::StructureRow& row) {
     const RowAttributes attributes = ChooseAttributes(random_, row.m_DataType);
     row.m_Access = attributes.access;
     row.m_Visible = attributes.visible;
-    row.m_EUHi = attributes.euHi;
-    row.m_EULo = attributes.euLo;
+    row.m_EUHi = attributes.eu_hi;
+    row.m_EULo = attributes.eu_lo;
   }
 
   // Adds the Bounds rows of `dims` dimensions to the row at `index`; answers
   // the element count.
   LONG AddBounds(std::size_t index, int dims) {
-    store::StructureRow& row = out_.structure[index];
+    tfs::store::StructureRow& row = out_.structure[index];
     row.m_ArrayDims = static_cast<BYTE>(dims);
     LONG elements = 1;
     for (int dimension = 1; dimension <= dims; ++dimension) {
-      store::BoundsRow bounds;
+      tfs::store::BoundsRow bounds;
       bounds.m_ID = row.m_ID;
       bounds.m_Dimension = static_cast<BYTE>(dimension);
       if (dims == 1) {
@@ -110,12 +110,12 @@ class TreeBuilder {
     const std::size_t index = out_.structure.size();
     const LONG offset = AlignUp(cursor, kWordBits);
     {
-      store::StructureRow& row = NewRow(level, MemberName(random_, place));
+      tfs::store::StructureRow& row = NewRow(level, MemberName(random_, place));
       row.m_DataType = kTypeStruct;
       row.m_BlockType = "UDT" + std::to_string(1 + random_.Below(40));
       row.m_Offset = offset;
-      row.m_Address =
-          plan_.symbolic ? std::string(kNoAddress) : FormatStructuredMemberAddress(blockAddress_, base + offset);
+      row.m_Address = plan_.symbolic ? std::string(tfs::kNoAddress)
+                                     : tfs::FormatStructuredMemberAddress(block_address_, base + offset);
       Attribute(row);
     }
     // Arrays of structures are not expanded into elements; their members count once.
@@ -127,9 +127,9 @@ class TreeBuilder {
   }
 
   LONG AddElementary(LONG level, long place, LONG base, LONG cursor) {
-    const long serial = out_.elementaryMembers++;
+    const long serial = out_.elementary_members++;
     const auto types = ElementaryTypes();
-    ElementaryType type = types[static_cast<std::size_t>((serial + typeRotation_) % static_cast<long>(types.size()))];
+    ElementaryType type = types[static_cast<std::size_t>((serial + type_rotation_) % static_cast<long>(types.size()))];
     // Members that stand for a symbol have no address rule in a controller
     // program's resource, so only symbolic resources get them.
     if (plan_.symbolic && serial % 23 == 11) type = {kTypeSymbol, kWordBits};
@@ -137,7 +137,7 @@ class TreeBuilder {
 
     const std::size_t index = out_.structure.size();
     {
-      store::StructureRow& row = NewRow(level, MemberName(random_, place, serial == 0));
+      tfs::store::StructureRow& row = NewRow(level, MemberName(random_, place, serial == 0));
       row.m_DataType = type.code;
       row.m_Size = size;
       Attribute(row);
@@ -149,72 +149,72 @@ class TreeBuilder {
     }
     const LONG alignment = elements > 1 ? kWordBits : AlignmentBits(type.code, size);
     const LONG offset = AlignUp(cursor, alignment);
-    store::StructureRow& row = out_.structure[index];
+    tfs::store::StructureRow& row = out_.structure[index];
     row.m_Offset = offset;
     if (type.code == kTypeSymbol) {
       row.m_Address = "MW" + std::to_string(2 * random_.Below(4096));
     } else if (plan_.symbolic) {
-      row.m_Address = SymbolicAddress(blockAddress_, type.code, size, base + offset);
+      row.m_Address = SymbolicAddress(block_address_, type.code, size, base + offset);
     } else {
-      row.m_Address = ProgramAddress(blockAddress_, size, base + offset);
+      row.m_Address = ProgramAddress(block_address_, size, base + offset);
     }
     return offset + StorageBits(type.code, size) * elements;
   }
 
   const ResourcePlan& plan_;
   SplitMix64 random_;
-  long typeRotation_;
-  std::string blockAddress_;
+  long type_rotation_;
+  std::string block_address_;
   BlockRows& out_;
-  LONG nextId_;
+  LONG next_id_;
 };
 
 }  // namespace
 
-BlockRows BuildBlock(const DataSetSpec& spec, const ResourcePlan& plan, long blockIndex, LONG firstId) {
+BlockRows BuildBlock(const DataSetSpec& spec, const ResourcePlan& plan, long block_index, LONG first_id) {
   BlockRows rows;
-  const long number = 10 + blockIndex;
+  const long number = 10 + block_index;
   const std::string address = "DB" + std::to_string(number);
   // Every fifth block symbol is a structured symbol of a type of its own; its
   // members are addressed through its Address.
-  const bool structured = blockIndex % 5 == 4;
-  const std::string blockType = (structured ? "UDT" : "DB") + std::to_string(number);
+  const bool structured = block_index % 5 == 4;
+  const std::string block_type = (structured ? "UDT" : "DB") + std::to_string(number);
 
-  TreeBuilder builder(spec, plan, blockIndex, address, rows, firstId + 1);
+  TreeBuilder builder(spec, plan, block_index, address, rows, first_id + 1);
   SplitMix64& random = builder.Random();
-  const DATE timeStamp = ChooseTimeStamp(spec, random);
+  const DATE time_stamp = ChooseTimeStamp(spec, random);
 
-  store::TagListRow& symbol = rows.symbol;
-  symbol.m_SymbolName = BlockSymbolName(random, number, blockIndex == 0);
-  symbol.m_DataType = structured ? kTypeStruct : static_cast<BYTE>(kDataTypeDb);
-  symbol.m_BlockType = blockType;
+  tfs::store::TagListRow& symbol = rows.symbol;
+  symbol.m_SymbolName = BlockSymbolName(random, number, block_index == 0);
+  symbol.m_DataType = structured ? kTypeStruct : static_cast<BYTE>(tfs::kDataTypeDb);
+  symbol.m_BlockType = block_type;
   symbol.m_Address = address;
   symbol.m_Source = 1;
-  symbol.m_TimeStamp = timeStamp;
-  symbol.m_Connection = plan.defaultConnection;
+  symbol.m_TimeStamp = time_stamp;
+  symbol.m_Connection = plan.default_connection;
   symbol.m_Access = 3;
   symbol.m_Visible = 2;
   symbol.m_Updated = 1;
 
-  rows.block.m_BlockType = blockType;
+  rows.block.m_BlockType = block_type;
   rows.block.m_SymbolName = symbol.m_SymbolName;
-  rows.block.m_TimeStamp = timeStamp;
+  rows.block.m_TimeStamp = time_stamp;
 
-  rows.structure.reserve(static_cast<std::size_t>(spec.membersPerBlock) + 1);
+  rows.structure.reserve(static_cast<std::size_t>(spec.members_per_block) + 1);
   {
-    store::StructureRow& top = rows.structure.emplace_back();
-    top.m_ID = firstId;
+    tfs::store::StructureRow& top = rows.structure.emplace_back();
+    top.m_ID = first_id;
     top.m_Level = 1;
     top.m_SymbolName = symbol.m_SymbolName;
     top.m_DataType = kTypeBlock;
-    top.m_BlockType = blockType;
-    top.m_Address = kNoAddress;
-    top.m_Connection = kNoAddress;
+    top.m_BlockType = block_type;
+    top.m_Address = tfs::kNoAddress;
+    top.m_Connection = tfs::kNoAddress;
     top.m_Access = 3;
     top.m_Visible = 2;
     top.m_Updated = 1;
   }
-  const LONG bits = builder.FillContainer(2, spec.membersPerBlock, 0, true);
+  const LONG bits = builder.FillContainer(2, spec.members_per_block, 0, true);
   rows.structure.front().m_Size = AlignUp(bits, kWordBits) / 8;  // the block's size in bytes
   return rows;
 }

@@ -17,18 +17,18 @@ namespace dataset::detail {
 inline constexpr LONG kDeepestLevel = 4;
 
 struct BlockRows {
-  store::TagListRow symbol;  // Data Type 25 or 32
-  store::BlockRow block;
+  tfs::store::TagListRow symbol;  // Data Type 25 or 32
+  tfs::store::BlockRow block;
   // In tree order with consecutive IDs: the level-1 row, then exactly
   // membersPerBlock members, each structured member followed by its own.
-  std::vector<store::StructureRow> structure;
-  std::vector<store::BoundsRow> bounds;  // one per dimension, Dimension from 1
-  long elementaryMembers = 0;            // members that are not structured (each a lookup entry)
+  std::vector<tfs::store::StructureRow> structure;
+  std::vector<tfs::store::BoundsRow> bounds;  // one per dimension, Dimension from 1
+  long elementary_members = 0;                // members that are not structured (each a lookup entry)
 };
 
 // Block `blockIndex` (from 0) of the resource, its level-1 row at `firstId`.
 // The block's first member is a structured member holding a structured
 // member (when membersPerBlock allows), so that every block nests three deep.
-BlockRows BuildBlock(const DataSetSpec& spec, const ResourcePlan& plan, long blockIndex, LONG firstId);
+BlockRows BuildBlock(const DataSetSpec& spec, const ResourcePlan& plan, long block_index, LONG first_id);
 
 }  // namespace dataset::detail

@@ -30,11 +30,11 @@ std::string PlainSymbolName(SplitMix64& random, long index, bool apostrophe) {
   return name;
 }
 
-std::string BlockSymbolName(SplitMix64& random, long blockNumber, bool apostrophe) {
+std::string BlockSymbolName(SplitMix64& random, long block_number, bool apostrophe) {
   std::string name(apostrophe ? std::string_view(kApostropheWord) : Word(random));
   name += Word(random);
   name += "_DB";
-  name += std::to_string(blockNumber);
+  name += std::to_string(block_number);
   return name;
 }
 

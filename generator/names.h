@@ -18,7 +18,7 @@ inline constexpr const char* kApostropheWord = "O'Brien";
 // "PumpPressure_17"; with `apostrophe` the first word is kApostropheWord.
 std::string PlainSymbolName(SplitMix64& random, long index, bool apostrophe = false);
 // "MixerLine_DB10".
-std::string BlockSymbolName(SplitMix64& random, long blockNumber, bool apostrophe = false);
+std::string BlockSymbolName(SplitMix64& random, long block_number, bool apostrophe = false);
 // "Speed3" for the member at `place` (from 1) among its siblings.
 std::string MemberName(SplitMix64& random, long place, bool apostrophe = false);
 

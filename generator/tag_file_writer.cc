@@ -22,7 +22,7 @@ namespace dataset {
 
 namespace {
 
-using store::ResourceTable;
+using tfs::store::ResourceTable;
 
 // Plain symbols written in one batch when there are more of them than blocks.
 constexpr long kSymbolsPerBatch = 1000;
@@ -42,80 +42,80 @@ void Check(HRESULT hr, const std::string& table) {
 }
 
 void CreateResourceTables(tf::dao::Database* db, const std::string& id) {
-  for (ResourceTable kind : store::kResourceTableCreationOrder) {
-    const std::string name = store::TableName(kind, id);
+  for (ResourceTable kind : tfs::store::kResourceTableCreationOrder) {
+    const std::string name = tfs::store::TableName(kind, id);
     switch (kind) {
       case ResourceTable::kConnection:
-        Check(CConnectionRecordSet(db).CreateTable(name), name);
+        Check(tfs::CConnectionRecordSet(db).CreateTable(name), name);
         break;
       case ResourceTable::kBlock:
-        Check(CBlockRecordSet(db).CreateTable(name), name);
+        Check(tfs::CBlockRecordSet(db).CreateTable(name), name);
         break;
       case ResourceTable::kTagList:
-        Check(CTagListRecordSet(db).CreateTable(name), name);
+        Check(tfs::CTagListRecordSet(db).CreateTable(name), name);
         break;
       case ResourceTable::kStructure:
-        Check(CStructureRecordSet(db).CreateTable(name), name);
+        Check(tfs::CStructureRecordSet(db).CreateTable(name), name);
         break;
       case ResourceTable::kBounds:
-        Check(CBoundsRecordSet(db).CreateTable(name), name);
+        Check(tfs::CBoundsRecordSet(db).CreateTable(name), name);
         break;
     }
   }
-  db->CreateRelation(store::StructureBoundsRelation(id));
+  db->CreateRelation(tfs::store::StructureBoundsRelation(id));
 }
 
 // The Resource row, the five tables, the relation and the connections.
 void AddResource(tf::dao::Database* db, const DataSetSpec& spec, const detail::ResourcePlan& plan) {
   tf::dao::OperationScope scope(db);
-  CResourceRecordSet resources(db);
+  tfs::CResourceRecordSet resources(db);
   resources.Open();
   AddRow(resources, detail::ResourceRowOf(spec, plan));
   resources.Close();
   CreateResourceTables(db, plan.id);
-  CConnectionRecordSet connections(db);
-  connections.Open(store::BracketedTableName(ResourceTable::kConnection, plan.id));
-  for (const store::ConnectionRow& row : detail::ConnectionRowsOf(plan)) AddRow(connections, row);
+  tfs::CConnectionRecordSet connections(db);
+  connections.Open(tfs::store::BracketedTableName(ResourceTable::kConnection, plan.id));
+  for (const tfs::store::ConnectionRow& row : detail::ConnectionRowsOf(plan)) AddRow(connections, row);
   connections.Close();
 }
 
 // The record sets of one resource's tables, open for appending.
 struct ResourceWriter {
-  ResourceWriter(tf::dao::Database* db, const std::string& id) : tagList(db), structure(db), bounds(db), blocks(db) {
-    tagList.Open("SELECT * FROM " + store::BracketedTableName(ResourceTable::kTagList, id));
-    structure.Open(store::BracketedTableName(ResourceTable::kStructure, id));
-    bounds.Open(store::BracketedTableName(ResourceTable::kBounds, id));
-    blocks.Open(store::BracketedTableName(ResourceTable::kBlock, id));
+  ResourceWriter(tf::dao::Database* db, const std::string& id) : tag_list(db), structure(db), bounds(db), blocks(db) {
+    tag_list.Open("SELECT * FROM " + tfs::store::BracketedTableName(ResourceTable::kTagList, id));
+    structure.Open(tfs::store::BracketedTableName(ResourceTable::kStructure, id));
+    bounds.Open(tfs::store::BracketedTableName(ResourceTable::kBounds, id));
+    blocks.Open(tfs::store::BracketedTableName(ResourceTable::kBlock, id));
   }
 
   void Write(const detail::BlockRows& rows) {
-    AddRow(tagList, rows.symbol);
+    AddRow(tag_list, rows.symbol);
     AddRow(blocks, rows.block);
     // A Bounds row needs its Structure row first.
-    for (const store::StructureRow& row : rows.structure) AddRow(structure, row);
-    for (const store::BoundsRow& row : rows.bounds) AddRow(bounds, row);
+    for (const tfs::store::StructureRow& row : rows.structure) AddRow(structure, row);
+    for (const tfs::store::BoundsRow& row : rows.bounds) AddRow(bounds, row);
   }
 
-  CTagListRecordSet tagList;
-  CStructureRecordSet structure;
-  CBoundsRecordSet bounds;
-  CBlockRecordSet blocks;
+  tfs::CTagListRecordSet tag_list;
+  tfs::CStructureRecordSet structure;
+  tfs::CBoundsRecordSet bounds;
+  tfs::CBlockRecordSet blocks;
 };
 
 }  // namespace
 
 DataSetCounts GenerateTagFile(const std::string& path, const DataSetSpec& spec, const Progress& progress) {
   detail::CheckSpec(spec);
-  DeclareStoreIndexes();
+  tfs::DeclareStoreIndexes();
   std::unique_ptr<tf::dao::Workspace> workspace = tf::dao::Engine::Instance().OpenWorkspace();
   std::unique_ptr<tf::dao::Database> database = workspace->OpenDatabase(path);
   tf::dao::Database* db = database.get();
 
   // Progress counts rows: plain symbols, and per block its symbol and tree.
-  const double perResource =
-      static_cast<double>(spec.symbolsPerResource) +
-      static_cast<double>(spec.blocksPerResource) * static_cast<double>(spec.membersPerBlock + 1);
-  const double total = perResource * spec.resources;
+  const double per_resource =
+      static_cast<double>(spec.symbols_per_resource) +
+      static_cast<double>(spec.blocks_per_resource) * static_cast<double>(spec.members_per_block + 1);
+  const double total = per_resource * spec.resources;
   double done = 0.0;
   const auto report = [&] {
     if (progress) progress(total > 0.0 ? done / total : 1.0);
@@ -130,24 +130,24 @@ DataSetCounts GenerateTagFile(const std::string& path, const DataSetSpec& spec, 
 
     ResourceWriter writer(db, plan.id);
     // Block symbols go between the plain symbols, one block a batch.
-    const long symbolBatches = (spec.symbolsPerResource + kSymbolsPerBatch - 1) / kSymbolsPerBatch;
-    const long batches = std::max(spec.blocksPerResource, symbolBatches);
-    LONG nextId = 1;
+    const long symbol_batches = (spec.symbols_per_resource + kSymbolsPerBatch - 1) / kSymbolsPerBatch;
+    const long batches = std::max(spec.blocks_per_resource, symbol_batches);
+    LONG next_id = 1;
     for (long batch = 0; batch < batches; ++batch) {
       tf::dao::OperationScope scope(db);
-      const long first = spec.symbolsPerResource * batch / batches;
-      const long last = spec.symbolsPerResource * (batch + 1) / batches;
-      for (long i = first; i < last; ++i) AddRow(writer.tagList, detail::PlainSymbolRow(spec, plan, i));
+      const long first = spec.symbols_per_resource * batch / batches;
+      const long last = spec.symbols_per_resource * (batch + 1) / batches;
+      for (long i = first; i < last; ++i) AddRow(writer.tag_list, detail::PlainSymbolRow(spec, plan, i));
       counts.symbols += last - first;
-      counts.lookupEntries += last - first;
+      counts.lookup_entries += last - first;
       done += static_cast<double>(last - first);
-      if (batch < spec.blocksPerResource) {
-        const detail::BlockRows rows = detail::BuildBlock(spec, plan, batch, nextId);
+      if (batch < spec.blocks_per_resource) {
+        const detail::BlockRows rows = detail::BuildBlock(spec, plan, batch, next_id);
         writer.Write(rows);
-        nextId += static_cast<LONG>(rows.structure.size());
+        next_id += static_cast<LONG>(rows.structure.size());
         ++counts.blocks;
         counts.members += static_cast<long>(rows.structure.size()) - 1;
-        counts.lookupEntries += rows.elementaryMembers;
+        counts.lookup_entries += rows.elementary_members;
         done += static_cast<double>(rows.structure.size());
       }
       report();
@@ -158,11 +158,11 @@ DataSetCounts GenerateTagFile(const std::string& path, const DataSetSpec& spec, 
 }
 
 void CreateEmptyTagFile(const std::string& path) {
-  DeclareStoreIndexes();
+  tfs::DeclareStoreIndexes();
   std::unique_ptr<tf::dao::Workspace> workspace = tf::dao::Engine::Instance().OpenWorkspace();
   std::unique_ptr<tf::dao::Database> database = workspace->CreateDatabase(path);
-  Check(CResourceRecordSet(database.get()).CreateTable(store::kResourceTableName),
-        std::string(store::kResourceTableName));
+  Check(tfs::CResourceRecordSet(database.get()).CreateTable(tfs::store::kResourceTableName),
+        std::string(tfs::store::kResourceTableName));
   database->Close();
 }
 

@@ -51,7 +51,7 @@ void CreateTagFile(const std::string& path) {
     ~Apartment() { CoUninitialize(); }
   } apartment;
   tf::ComPtr<ITFEngineer2> server;
-  ThrowIfFailed(CTagFileServer2::CreateInstance(nullptr, IID_ITFEngineer2, server.PutVoid()),
+  ThrowIfFailed(tfs::CTagFileServer2::CreateInstance(nullptr, IID_ITFEngineer2, server.PutVoid()),
                 "cannot make a server object");
   tf::Bstr text = tf::Bstr::FromUtf8(path);
   if (text.IsNull()) throw std::bad_alloc();
@@ -72,11 +72,11 @@ void RefuseFileWithResources(const std::string& path) {
   }
   if (traces.Empty()) return;
   std::string held;
-  if (traces.resourceRows > 0) {
-    held = "resources (" + std::to_string(traces.resourceRows) + " in its Resource table)";
+  if (traces.resource_rows > 0) {
+    held = "resources (" + std::to_string(traces.resource_rows) + " in its Resource table)";
   } else {
-    held = "resources' tables without their Resource rows (" + traces.otherTables.front() +
-           (traces.otherTables.size() > 1 ? " and " + std::to_string(traces.otherTables.size() - 1) + " more)" : ")");
+    held = "resources' tables without their Resource rows (" + traces.other_tables.front() +
+           (traces.other_tables.size() > 1 ? " and " + std::to_string(traces.other_tables.size() - 1) + " more)" : ")");
   }
   throw ToolError("cannot generate into " + path + ": the file already holds " + held +
                   ", maybe from an interrupted run; recreate it with 'tagfile create " + path + "' and generate again");
@@ -88,12 +88,12 @@ void PrintCounts(const std::string& path, bool created, const dataset::DataSetCo
     writer.BeginObject().Key("file").String(path).Key("created").Bool(created).Key("counts").BeginObject();
     writer.Key("resources").Number(std::int64_t{counts.resources}).Key("symbols").Number(std::int64_t{counts.symbols});
     writer.Key("blocks").Number(std::int64_t{counts.blocks}).Key("members").Number(std::int64_t{counts.members});
-    writer.Key("lookupEntries").Number(std::int64_t{counts.lookupEntries});
+    writer.Key("lookupEntries").Number(std::int64_t{counts.lookup_entries});
     std::cout << writer.EndObject().EndObject().Text();
   } else {
     std::cout << (created ? "created " : "filled ") << tagfile::PlainText(path) << ": " << counts.resources
               << " resources, " << counts.symbols << " symbols, " << counts.blocks << " blocks, " << counts.members
-              << " members (" << counts.lookupEntries << " lookup entries once 'tagfile lookup-table' has run)\n";
+              << " members (" << counts.lookup_entries << " lookup entries once 'tagfile lookup-table' has run)\n";
   }
 }
 

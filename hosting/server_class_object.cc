@@ -5,6 +5,8 @@
 #include "core/tag_file_server.h"
 #include "session/module_count.h"
 
+namespace tfs {
+
 namespace {
 
 class ServerClassFactory final : public IClassFactory {
@@ -52,3 +54,5 @@ IClassFactory* ServerClassObject() noexcept {
   static ServerClassFactory factory;
   return &factory;
 }
+
+}  // namespace tfs

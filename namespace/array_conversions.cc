@@ -8,6 +8,8 @@
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_safearray.h"
 
+namespace tfs {
+
 namespace {
 
 // The array a variant of VT_ARRAY | element (or its by-reference form) holds;
@@ -97,13 +99,13 @@ HRESULT VariantToStringArray(const VARIANT& value, std::vector<std::string>& lis
   }
 }
 
-HRESULT StringArrayToVariant(std::span<const std::string> list, VARIANT* out, bool asVariants) noexcept {
-  return FillVector(asVariants ? VT_VARIANT : VT_BSTR, list.size(), out,
+HRESULT StringArrayToVariant(std::span<const std::string> list, VARIANT* out, bool as_variants) noexcept {
+  return FillVector(as_variants ? VT_VARIANT : VT_BSTR, list.size(), out,
                     [&](SAFEARRAY* array, LONG* at, std::size_t i) noexcept {
                       BSTR text = tf::Utf8ToBstr(list[i]);
                       if (text == nullptr) return E_OUTOFMEMORY;
                       HRESULT hr;
-                      if (asVariants) {
+                      if (as_variants) {
                         VARIANT item;
                         VariantInit(&item);
                         item.vt = VT_BSTR;
@@ -125,3 +127,5 @@ HRESULT DWordArrayToVariant(std::span<const LONG> list, VARIANT* out) noexcept {
     return SafeArrayPutElement(array, at, &value);
   });
 }
+
+}  // namespace tfs

@@ -9,6 +9,8 @@
 #include "tfplatform/com/types.h"
 #include "tfplatform/com/variant.h"
 
+namespace tfs {
+
 // Reads a text string, or an array (held directly or by reference) of text
 // strings or of variants, into `list` (emptied first), counting the first
 // dimension from its lower to its upper bound. A null text string reads as the
@@ -25,7 +27,9 @@ HRESULT VariantToStringArray(const VARIANT& value, std::vector<std::string>& lis
 // more than 32,767 texts fails at the 32,768th, as a failing store does. A
 // failing store discards the array, leaves `out` empty and gives its status.
 // E_POINTER for a null out.
-HRESULT StringArrayToVariant(std::span<const std::string> list, VARIANT* out, bool asVariants = false) noexcept;
+HRESULT StringArrayToVariant(std::span<const std::string> list, VARIANT* out, bool as_variants = false) noexcept;
 
 // The same for an array of 32-bit signed integers.
 HRESULT DWordArrayToVariant(std::span<const LONG> list, VARIANT* out) noexcept;
+
+}  // namespace tfs

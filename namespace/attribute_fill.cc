@@ -6,6 +6,8 @@
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/ns_status.h"
 
+namespace tfs {
+
 namespace {
 
 void Put(SAFEARRAY* array, LONG at, void* value) {
@@ -32,7 +34,7 @@ LONG AccessRightsOf(LONG access) {
 
 HRESULT FillAttributes(const AttributeRow& row, AttributeLevel level, std::span<const LONG> ids, SAFEARRAY* attributes,
                        SAFEARRAY* errors, const TraceLog* trace) {
-  const bool symbolLevel = level == AttributeLevel::kSymbol;
+  const bool symbol_level = level == AttributeLevel::kSymbol;
   LONG lower = 0;
   if (FAILED(SafeArrayGetLBound(attributes, 1, &lower))) throw std::bad_alloc();
   HRESULT result = S_OK;
@@ -44,8 +46,8 @@ HRESULT FillAttributes(const AttributeRow& row, AttributeLevel level, std::span<
     Put(errors, at, &error);
     switch (id) {
       case ATTRIBUTE_DATATYPE:
-        if (symbolLevel) WriteTrace(trace, "Setting canonical data type (ID=%i)\n", static_cast<int>(id));
-        if (row.dataType == TYPE_SYMBOL) {
+        if (symbol_level) WriteTrace(trace, "Setting canonical data type (ID=%i)\n", static_cast<int>(id));
+        if (row.data_type == TYPE_SYMBOL) {
           // A member that stands for another symbol: its canonical type is
           // that symbol's, which only the core finds (from the runtime name).
           error = E_FAIL;
@@ -55,7 +57,7 @@ HRESULT FillAttributes(const AttributeRow& row, AttributeLevel level, std::span<
                      "Canonical DT = Symbolic, set error E_FAIL. The real type of a symbol must be determined by the "
                      "core with the runtime name\n");
         } else {
-          const VARTYPE canonical = DataTypeToVarType(row.dataType);
+          const VARTYPE canonical = DataTypeToVarType(row.data_type);
           tf::Variant value;
           value.Get()->vt = VT_I2;
           value.Get()->iVal = static_cast<SHORT>(canonical);
@@ -64,7 +66,7 @@ HRESULT FillAttributes(const AttributeRow& row, AttributeLevel level, std::span<
         }
         break;
       case ATTRIBUTE_ACCESS: {
-        if (symbolLevel) WriteTrace(trace, "Setting access right (ID=%i)\n", static_cast<int>(id));
+        if (symbol_level) WriteTrace(trace, "Setting access right (ID=%i)\n", static_cast<int>(id));
         const LONG rights = AccessRightsOf(row.access);
         PutAttribute(attributes, at, tf::Variant(rights));
         if (row.access == ACCESS_WRITABLE) WriteTrace(trace, "AR = write only\n");
@@ -73,14 +75,14 @@ HRESULT FillAttributes(const AttributeRow& row, AttributeLevel level, std::span<
         break;
       }
       case ATTRIBUTE_EUHI:
-        if (symbolLevel) WriteTrace(trace, "Setting EUHi (ID=%i)\n", static_cast<int>(id));
-        PutAttribute(attributes, at, tf::Variant(row.euHigh));
-        WriteTrace(trace, "EUHi = %f\n", row.euHigh);
+        if (symbol_level) WriteTrace(trace, "Setting EUHi (ID=%i)\n", static_cast<int>(id));
+        PutAttribute(attributes, at, tf::Variant(row.eu_high));
+        WriteTrace(trace, "EUHi = %f\n", row.eu_high);
         break;
       case ATTRIBUTE_EULO:
-        if (symbolLevel) WriteTrace(trace, "Setting EULo (ID=%i)\n", static_cast<int>(id));
-        PutAttribute(attributes, at, tf::Variant(row.euLow));
-        WriteTrace(trace, "EULo = %f\n", row.euLow);
+        if (symbol_level) WriteTrace(trace, "Setting EULo (ID=%i)\n", static_cast<int>(id));
+        PutAttribute(attributes, at, tf::Variant(row.eu_low));
+        WriteTrace(trace, "EULo = %f\n", row.eu_low);
         break;
       default:
         WriteTrace(trace, "AttributeID (%i) not found!\n", static_cast<int>(id));
@@ -93,3 +95,5 @@ HRESULT FillAttributes(const AttributeRow& row, AttributeLevel level, std::span<
   }
   return result;
 }
+
+}  // namespace tfs

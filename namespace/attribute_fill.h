@@ -11,10 +11,12 @@
 #include "tfplatform/com/variant.h"
 #include "tfserver/constants.h"
 
+namespace tfs {
+
 // The attribute set every known item has, in its order.
 struct AttributeDescription {
   LONG id;
-  VARTYPE varType;  // of the value GetDescription hands out
+  VARTYPE var_type;  // of the value GetDescription hands out
   const char* text;
 };
 inline constexpr AttributeDescription kItemAttributes[] = {
@@ -26,10 +28,10 @@ inline constexpr AttributeDescription kItemAttributes[] = {
 
 // The columns of a Tag List or Structure row that the attributes come from.
 struct AttributeRow {
-  LONG dataType = 0;
+  LONG data_type = 0;
   LONG access = 0;  // AccessConstants: 1 writable, 2 readable, 3 both
-  double euHigh = 0.0;
-  double euLow = 0.0;
+  double eu_high = 0.0;
+  double eu_low = 0.0;
 };
 
 // Which row the values come from: a symbol's Tag List row traces a
@@ -50,3 +52,5 @@ LONG AccessRightsOf(LONG access);
 // before it stay filled.
 HRESULT FillAttributes(const AttributeRow& row, AttributeLevel level, std::span<const LONG> ids, SAFEARRAY* attributes,
                        SAFEARRAY* errors, const TraceLog* trace);
+
+}  // namespace tfs

@@ -5,11 +5,11 @@
 #include "store/sql_text.h"
 #include "store/table_names.h"
 
-namespace lookup_table {
+namespace tfs::lookup_table {
 
-ArrayBoundsReader::ArrayBoundsReader(tf::dao::Database* database, std::string_view resourceId)
+ArrayBoundsReader::ArrayBoundsReader(tf::dao::Database* database, std::string_view resource_id)
     : bounds_(database),
-      source_("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kBounds, resourceId)) {}
+      source_("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kBounds, resource_id)) {}
 
 std::int64_t ArrayBoundsReader::ElementCount(LONG id) {
   // The rows of "SELECT * FROM [Bounds <id>] WHERE ID=<id>", taken from one
@@ -31,8 +31,8 @@ std::int64_t ArrayBoundsReader::ElementCount(LONG id) {
 }
 
 BlockExpander::BlockExpander(tf::dao::Database* database, const ResourceContext& context, LookupEntryWriter& writer)
-    : context_(context), writer_(writer), structure_(database), bounds_(database, context.resourceId) {
-  structure_.Open("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kStructure, context.resourceId),
+    : context_(context), writer_(writer), structure_(database), bounds_(database, context.resource_id) {
+  structure_.Open("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kStructure, context.resource_id),
                   /*forwardOnly=*/true);
 }
 
@@ -44,21 +44,21 @@ void BlockExpander::Expand(const store::TagListRow& block) {
   // was, and the next block searches its own row).
   if (!structure_.FindFirst(filter_)) return;
 
-  path_.assign(context_.resourceId);
+  path_.assign(context_.resource_id);
   path_ += '\\';
   path_ += block.m_SymbolName;
   cuts_.clear();
   offsets_.clear();
-  std::int64_t runningOffset = 0;
-  const std::string_view blockAddress = runtime_name::BlockAddress(block.m_BlockType, block.m_Address);
+  std::int64_t running_offset = 0;
+  const std::string_view block_address = runtime_name::BlockAddress(block.m_BlockType, block.m_Address);
 
   structure_.MoveNext();
   while (!structure_.IsEOF() && structure_.m_Level > 1) {
     // A structured member writes no entry; its members follow it.
-    if (structure_.m_DataType != TYPE_STRUCT) WriteMember(blockAddress, runningOffset);
+    if (structure_.m_DataType != TYPE_STRUCT) WriteMember(block_address, running_offset);
 
     // Tree step from the row just handled (m) to the next.
-    memberName_.assign(structure_.m_SymbolName);
+    member_name_.assign(structure_.m_SymbolName);
     LONG level = structure_.m_Level;
     const LONG offset = structure_.m_Offset;
     structure_.MoveNext();
@@ -68,15 +68,15 @@ void BlockExpander::Expand(const store::TagListRow& block) {
       cuts_.push_back(path_.size());
       offsets_.push_back(offset);
       path_ += '\\';
-      path_ += memberName_;
-      runningOffset += offset;
+      path_ += member_name_;
+      running_offset += offset;
     } else {
       // Leave as many structured members as the level drops; never more than
       // were entered (a tree whose levels jump by more than one).
       while (structure_.m_Level < level && structure_.m_Level > 1 && !cuts_.empty()) {
         path_.resize(cuts_.back());
         cuts_.pop_back();
-        runningOffset -= offsets_.back();
+        running_offset -= offsets_.back();
         offsets_.pop_back();
         --level;
       }
@@ -84,39 +84,39 @@ void BlockExpander::Expand(const store::TagListRow& block) {
   }
 }
 
-void BlockExpander::WriteMember(std::string_view blockAddress, std::int64_t runningOffset) {
+void BlockExpander::WriteMember(std::string_view block_address, std::int64_t running_offset) {
   const store::StructureRow& member = structure_;
-  std::string& runtimeName = writer_.runtimeName;
-  runtimeName.clear();
-  runtime_name::AppendRuntimeNameHead(runtimeName, context_.symbolic, member.m_Connection);
-  const std::size_t addressStart = runtimeName.size();
+  std::string& runtime_name = writer_.runtime_name;
+  runtime_name.clear();
+  runtime_name::AppendRuntimeNameHead(runtime_name, context_.symbolic, member.m_Connection);
+  const std::size_t address_start = runtime_name.size();
   if (context_.symbolic) {
-    runtimeName += member.m_Address;
+    runtime_name += member.m_Address;
   } else {
     std::optional<std::int64_t> elements;
-    if (member.m_ArrayDims > 0 && ::RuntimeToken(member.m_DataType) != nullptr) {
+    if (member.m_ArrayDims > 0 && tfs::RuntimeToken(member.m_DataType) != nullptr) {
       elements = bounds_.ElementCount(member.m_ID);
     }
-    if (!runtime_name::AppendMemberAddress(runtimeName, blockAddress, member.m_DataType,
-                                           runningOffset + member.m_Offset, member.m_Size, elements)) {
+    if (!runtime_name::AppendMemberAddress(runtime_name, block_address, member.m_DataType,
+                                           running_offset + member.m_Offset, member.m_Size, elements)) {
       // A member without a runtime token: one that stands for another symbol
       // carries its own address (as browsing shows it); any other such code
       // has no address and so no entry.
       if (member.m_DataType != TYPE_SYMBOL) return;
-      runtimeName += member.m_Address;
+      runtime_name += member.m_Address;
     }
   }
   const std::string_view server =
       context_.symbolic
-          ? runtime_name::EntryServerName(*context_.distribution, std::string_view(runtimeName).substr(addressStart))
-          : context_.vextServer;
-  runtime_name::AppendAttributePart(runtimeName, member.m_Access, member.m_EULo, member.m_EUHi);
+          ? runtime_name::EntryServerName(*context_.distribution, std::string_view(runtime_name).substr(address_start))
+          : context_.vext_server;
+  runtime_name::AppendAttributePart(runtime_name, member.m_Access, member.m_EULo, member.m_EUHi);
 
-  std::string& elementName = writer_.elementName;
-  elementName.assign(path_);
-  elementName += '\\';
-  elementName += member.m_SymbolName;
+  std::string& element_name = writer_.element_name;
+  element_name.assign(path_);
+  element_name += '\\';
+  element_name += member.m_SymbolName;
   writer_.Write(server);
 }
 
-}  // namespace lookup_table
+}  // namespace tfs::lookup_table

@@ -12,7 +12,7 @@
 #include "store/structure_record_set.h"
 #include "store/tag_list_record_set.h"
 
-namespace lookup_table {
+namespace tfs::lookup_table {
 
 // The element counts of array members, from the resource's Bounds table.
 // Array members are met in ascending ID within a block and their bounds rows
@@ -20,7 +20,7 @@ namespace lookup_table {
 // member's rows already; only a jump (another block) searches by ID.
 class ArrayBoundsReader {
  public:
-  ArrayBoundsReader(tf::dao::Database* database, std::string_view resourceId);
+  ArrayBoundsReader(tf::dao::Database* database, std::string_view resource_id);
 
   // The product over the bounds rows of `id` of High - Low + 1 (1 without
   // rows). Raises as the engine does.
@@ -50,7 +50,7 @@ class BlockExpander {
  private:
   // The entry of the elementary member the cursor stands on, whose enclosing
   // structured members lie `runningOffset` bits into the block.
-  void WriteMember(std::string_view blockAddress, std::int64_t runningOffset);
+  void WriteMember(std::string_view block_address, std::int64_t running_offset);
 
   const ResourceContext& context_;
   LookupEntryWriter& writer_;
@@ -60,7 +60,7 @@ class BlockExpander {
   std::string path_;               // res\block\structured members...
   std::vector<std::size_t> cuts_;  // the length of path_ before each structured member was appended
   std::vector<LONG> offsets_;      // the Offset of each structured member on the path
-  std::string memberName_;
+  std::string member_name_;
 };
 
-}  // namespace lookup_table
+}  // namespace tfs::lookup_table

@@ -6,6 +6,8 @@
 
 #include "tfplatform/com/unique_safearray.h"
 
+namespace tfs {
+
 namespace {
 
 tf::Variant Text(std::string_view text) {
@@ -33,31 +35,31 @@ tf::SafeArray VariantVector(std::initializer_list<tf::Variant*> values) {
   tf::SafeArray array = tf::SafeArray::CreateVector(VT_VARIANT, 1, static_cast<ULONG>(values.size()));
   if (!array) throw std::bad_alloc();
   tf::SafeArrayData<VARIANT> data(array.Get());
-  if (FAILED(data.status())) throw std::bad_alloc();
+  if (FAILED(data.Status())) throw std::bad_alloc();
   std::size_t i = 0;
   for (tf::Variant* value : values) value->Detach(&data[i++]);
   return array;
 }
 
 tf::SafeArray AttributeArray(const ResourceAttributes& a) {
-  tf::Variant vextPath = Text(EntryText(a.vextPath));
-  tf::Variant dcomAddress = Text(EntryText(a.dcomAddress));
-  tf::Variant timeStamp = Date(a.timeStamp);
-  tf::Variant instanceName = Text(EntryText(a.instanceName));
-  return VariantVector({&vextPath, &dcomAddress, &timeStamp, &instanceName});
+  tf::Variant vext_path = Text(EntryText(a.vext_path));
+  tf::Variant dcom_address = Text(EntryText(a.dcom_address));
+  tf::Variant time_stamp = Date(a.time_stamp);
+  tf::Variant instance_name = Text(EntryText(a.instance_name));
+  return VariantVector({&vext_path, &dcom_address, &time_stamp, &instance_name});
 }
 
 tf::SafeArray AttributeArray(const ItemAttributes& a) {
   tf::Variant address = Text(EntryText(a.address));
-  tf::Variant varType(a.varType);
-  tf::Variant timeStamp = Date(a.timeStamp);
+  tf::Variant var_type(a.var_type);
+  tf::Variant time_stamp = Date(a.time_stamp);
   tf::Variant connection = Text(EntryText(a.connection));
   tf::Variant access = Text(AccessText(a.access));
-  tf::Variant typeName = Text(a.typeName);
+  tf::Variant type_name = Text(a.type_name);
   tf::Variant visible = Byte(a.visible);
-  tf::Variant euLo(a.euLo);
-  tf::Variant euHi(a.euHi);
-  return VariantVector({&address, &varType, &timeStamp, &connection, &access, &typeName, &visible, &euLo, &euHi});
+  tf::Variant eu_lo(a.eu_lo);
+  tf::Variant eu_hi(a.eu_hi);
+  return VariantVector({&address, &var_type, &time_stamp, &connection, &access, &type_name, &visible, &eu_lo, &eu_hi});
 }
 
 }  // namespace
@@ -93,3 +95,5 @@ HRESULT MakeBrowseEntry(const CollectedEntry& entry, tf::Variant& out) noexcept 
     return E_OUTOFMEMORY;
   }
 }
+
+}  // namespace tfs

@@ -10,25 +10,27 @@
 #include "tfplatform/com/types.h"
 #include "tfplatform/com/unique_variant.h"
 
+namespace tfs {
+
 // A resource entry's attributes, from its Resource row (4 elements).
 struct ResourceAttributes {
-  std::string vextPath;
-  std::string dcomAddress;
-  DATE timeStamp = 0.0;
-  std::string instanceName;
+  std::string vext_path;
+  std::string dcom_address;
+  DATE time_stamp = 0.0;
+  std::string instance_name;
 };
 
 // A symbol's or member's attributes (9 elements).
 struct ItemAttributes {
   std::string address;
-  LONG varType = 0;  // DataTypeToVarType of the Data Type
-  DATE timeStamp = 0.0;
+  LONG var_type = 0;  // DataTypeToVarType of the Data Type
+  DATE time_stamp = 0.0;
   std::string connection;
   LONG access = 0;  // AccessConstants, turned into "W", "R", "RW" or "--"
-  std::string typeName;
+  std::string type_name;
   BYTE visible = 0;
-  double euLo = 0.0;
-  double euHi = 0.0;
+  double eu_lo = 0.0;
+  double eu_hi = 0.0;
 };
 
 struct CollectedEntry {
@@ -52,3 +54,5 @@ const char* AccessText(LONG access);
 // The host's variant for the entry, into `out` (cleared first). Fails only
 // for lack of memory: E_OUTOFMEMORY, `out` left empty.
 HRESULT MakeBrowseEntry(const CollectedEntry& entry, tf::Variant& out) noexcept;
+
+}  // namespace tfs

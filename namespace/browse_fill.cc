@@ -20,6 +20,8 @@
 #include "tfplatform/host/ns_status.h"
 #include "tfserver/status_codes.h"
 
+namespace tfs {
+
 namespace {
 
 using store::BracketedTableName;
@@ -54,12 +56,12 @@ class BrowseFill {
   bool Shows(BYTE visible) const { return r_.caller == kBrowseCallerUpdate || visible == kVisible; }
   bool PlainNames() const { return (r_.ordering & NS_ORDER_PLAIN_NAMES) != 0; }
   // Below the top level: "\SYM:\" + position + "\" + name, or the name alone.
-  std::string EntryName(const std::string& symbolName) const {
-    if (PlainNames()) return symbolName;
+  std::string EntryName(const std::string& symbol_name) const {
+    if (PlainNames()) return symbol_name;
     std::string name = "\\SYM:\\";
     name += r_.position;
     name += '\\';
-    name += symbolName;
+    name += symbol_name;
     return name;
   }
   void Add(CollectedEntry entry) {
@@ -70,7 +72,7 @@ class BrowseFill {
   // The bounds of a Structure row, in the order the Bounds rows come.
   void ReadBounds(const std::string& resource, LONG id, std::vector<LONG>& low, std::vector<LONG>& high) const;
   // Step 1 and 2 of the member level: the Resource row and the block symbol's row.
-  HRESULT ReadBlockSymbol(const std::vector<std::string>& elements, std::string& vextPath,
+  HRESULT ReadBlockSymbol(const std::vector<std::string>& elements, std::string& vext_path,
                           store::TagListRow& block) const noexcept;
 
   const BrowseFillRequest& r_;
@@ -113,14 +115,14 @@ HRESULT BrowseFill::Symbols(const std::string& resource) noexcept {
       if (!Wants(branch)) continue;
       ItemAttributes a;
       a.address = rows.m_Address;
-      a.varType = DataTypeToVarType(rows.m_DataType);
-      a.timeStamp = rows.m_TimeStamp;
+      a.var_type = DataTypeToVarType(rows.m_DataType);
+      a.time_stamp = rows.m_TimeStamp;
       a.connection = rows.m_Connection;
       a.access = rows.m_Access;
-      a.typeName = DataTypeName(rows.m_DataType);
+      a.type_name = DataTypeName(rows.m_DataType);
       a.visible = rows.m_Visible;
-      a.euLo = rows.m_EULo;
-      a.euHi = rows.m_EUHi;
+      a.eu_lo = rows.m_EULo;
+      a.eu_hi = rows.m_EUHi;
       Add(CollectedEntry{EntryName(rows.m_SymbolName), branch, std::move(a)});
     }
     rows.Close();
@@ -149,7 +151,7 @@ void BrowseFill::ReadBounds(const std::string& resource, LONG id, std::vector<LO
   rows.Close();
 }
 
-HRESULT BrowseFill::ReadBlockSymbol(const std::vector<std::string>& elements, std::string& vextPath,
+HRESULT BrowseFill::ReadBlockSymbol(const std::vector<std::string>& elements, std::string& vext_path,
                                     store::TagListRow& block) const noexcept {
   try {
     // Without a tag file, as an engine error reading the Resource row.
@@ -164,7 +166,7 @@ HRESULT BrowseFill::ReadBlockSymbol(const std::vector<std::string>& elements, st
       CResourceRecordSet resource(r_.database);
       resource.Open("Select * FROM [Resource] WHERE [Resource ID] = '" + QuoteSqlText(elements[0]) + "'", true);
       found = !resource.IsEOF();
-      vextPath = resource.m_VextPath;
+      vext_path = resource.m_VextPath;
       resource.Close();
     }
     if (!found) {
@@ -194,9 +196,9 @@ HRESULT BrowseFill::ReadBlockSymbol(const std::vector<std::string>& elements, st
 }
 
 HRESULT BrowseFill::Members(const std::vector<std::string>& elements) noexcept {
-  std::string vextPath;
+  std::string vext_path;
   store::TagListRow block;
-  if (const HRESULT status = ReadBlockSymbol(elements, vextPath, block); FAILED(status)) return status;
+  if (const HRESULT status = ReadBlockSymbol(elements, vext_path, block); FAILED(status)) return status;
   const std::string& resource = elements[0];
   try {
     CStructureRecordSet rows(r_.database);
@@ -207,55 +209,55 @@ HRESULT BrowseFill::Members(const std::vector<std::string>& elements) noexcept {
     bool found = rows.FindFirst("Level = 1 and [Symbol Name]= '" + QuoteSqlText(elements[1]) + "'");
     // Bits from the block's start to the found row; 64 bits, since the sum
     // of the Offset values is not bounded by the column.
-    std::int64_t runningOffset = rows.m_Offset;
+    std::int64_t running_offset = rows.m_Offset;
     for (std::size_t i = 2; found && !block.m_BlockType.empty() && i < elements.size(); ++i) {
       found =
           rows.FindNext("Level = " + std::to_string(i) + " and [Symbol Name] = '" + QuoteSqlText(elements[i]) + "'");
-      if (found) runningOffset += rows.m_Offset;
+      if (found) running_offset += rows.m_Offset;
     }
     if (!found) return S_OK;
 
     // The children: the rows of the next level in the found row's subtree,
     // read by one forward walk; their own members are passed over.
-    const LONG childLevel = rows.m_Level + 1;
-    const bool symbolic = vextPath == kSymbolicVextPath;
+    const LONG child_level = rows.m_Level + 1;
+    const bool symbolic = vext_path == kSymbolicVextPath;
     std::vector<LONG> low;
     std::vector<LONG> high;
-    for (rows.MoveNext(); !rows.IsEOF() && rows.m_Level >= childLevel; rows.MoveNext()) {
-      if (rows.m_Level != childLevel || !Shows(rows.m_Visible)) continue;
+    for (rows.MoveNext(); !rows.IsEOF() && rows.m_Level >= child_level; rows.MoveNext()) {
+      if (rows.m_Level != child_level || !Shows(rows.m_Visible)) continue;
       const bool branch = !rows.m_BlockType.empty();
       if (!Wants(branch)) continue;
-      const LONG dataType = rows.m_DataType;
-      const auto bitOffset = static_cast<LONG>(static_cast<std::int64_t>(rows.m_Offset) + runningOffset);
+      const LONG data_type = rows.m_DataType;
+      const auto bit_offset = static_cast<LONG>(static_cast<std::int64_t>(rows.m_Offset) + running_offset);
       low.clear();
       high.clear();
       ItemAttributes a;
-      if (dataType == TYPE_SYMBOL) {
-        a.typeName = "Symbol";
+      if (data_type == TYPE_SYMBOL) {
+        a.type_name = "Symbol";
         a.address = rows.m_Address;
-      } else if (dataType == TYPE_STRUCT || dataType == TYPE_BLOCK) {
+      } else if (data_type == TYPE_STRUCT || data_type == TYPE_BLOCK) {
         if (symbolic) {
-          a.typeName = "STRUCT";
+          a.type_name = "STRUCT";
           a.address = kNoAddress;
         } else {
           if (rows.m_ArrayDims > 0) ReadBounds(resource, rows.m_ID, low, high);
-          a.typeName = DataTypeName(TYPE_STRUCT, low, high);
-          a.address = FormatStructuredMemberAddress(block.m_Address, bitOffset);
+          a.type_name = DataTypeName(TYPE_STRUCT, low, high);
+          a.address = FormatStructuredMemberAddress(block.m_Address, bit_offset);
         }
       } else {
         if (rows.m_ArrayDims > 0) ReadBounds(resource, rows.m_ID, low, high);
-        a.address = FormatMemberAddress(block.m_Address, rows.m_Size, bitOffset);
-        a.typeName = DataTypeName(dataType, low, high);
+        a.address = FormatMemberAddress(block.m_Address, rows.m_Size, bit_offset);
+        a.type_name = DataTypeName(data_type, low, high);
         // The declared length of a STRING: two bytes of its Size are its header.
-        if (dataType == TYPE_STRING) a.typeName += "[" + std::to_string(rows.m_Size - 2) + "]";
+        if (data_type == TYPE_STRING) a.type_name += "[" + std::to_string(rows.m_Size - 2) + "]";
       }
-      a.varType = DataTypeToVarType(dataType);
-      a.timeStamp = block.m_TimeStamp;
+      a.var_type = DataTypeToVarType(data_type);
+      a.time_stamp = block.m_TimeStamp;
       a.connection = rows.m_Connection;
       a.access = rows.m_Access;
       a.visible = rows.m_Visible;
-      a.euLo = rows.m_EULo;
-      a.euHi = rows.m_EUHi;
+      a.eu_lo = rows.m_EULo;
+      a.eu_hi = rows.m_EUHi;
       Add(CollectedEntry{EntryName(rows.m_SymbolName), branch, std::move(a)});
     }
     rows.Close();
@@ -308,3 +310,5 @@ HRESULT FillBrowseEntries(const BrowseFillRequest& request, std::vector<tf::Vari
   WriteTrace(request.trace, "<< CNSEntries2::SQL_FillArray - return 0x%08X\n", 0u);
   return S_OK;
 }
+
+}  // namespace tfs

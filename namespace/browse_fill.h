@@ -12,6 +12,8 @@
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/dao/database.h"
 
+namespace tfs {
+
 // Who asks: INSInfo2 lists only visible symbols and members, the
 // tree-editing face lists all of them.
 inline constexpr std::string_view kBrowseCallerNsInfo = "INSInfo2";
@@ -41,3 +43,5 @@ struct BrowseFillRequest {
 // error would, with E_NOTAGFILEOPEN where the engine's code would be given
 // (the resource level without branches reads nothing and succeeds empty).
 HRESULT FillBrowseEntries(const BrowseFillRequest& request, std::vector<tf::Variant>& entries) noexcept;
+
+}  // namespace tfs

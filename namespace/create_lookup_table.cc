@@ -20,27 +20,29 @@
 #include "tfplatform/dao/write_transaction.h"
 #include "tfserver/status_codes.h"
 
+namespace tfs {
+
 namespace {
 
 using lookup_table::BlockExpander;
 using lookup_table::LookupEntryWriter;
 using lookup_table::ResourceContext;
 
-bool IsBlockSymbol(BYTE dataType) { return dataType == kDataTypeDb || dataType == TYPE_STRUCT; }
+bool IsBlockSymbol(BYTE data_type) { return data_type == kDataTypeDb || data_type == TYPE_STRUCT; }
 
 void WriteSymbolEntry(const ResourceContext& context, const store::TagListRow& symbol, LookupEntryWriter& writer) {
-  std::string& runtimeName = writer.runtimeName;
-  runtimeName.clear();
-  runtime_name::AppendRuntimeNameHead(runtimeName, context.symbolic, symbol.m_Connection);
-  runtimeName += symbol.m_Address;
+  std::string& runtime_name = writer.runtime_name;
+  runtime_name.clear();
+  runtime_name::AppendRuntimeNameHead(runtime_name, context.symbolic, symbol.m_Connection);
+  runtime_name += symbol.m_Address;
   const std::string_view server =
-      context.symbolic ? runtime_name::EntryServerName(*context.distribution, symbol.m_Address) : context.vextServer;
-  runtime_name::AppendAttributePart(runtimeName, symbol.m_Access, symbol.m_EULo, symbol.m_EUHi);
+      context.symbolic ? runtime_name::EntryServerName(*context.distribution, symbol.m_Address) : context.vext_server;
+  runtime_name::AppendAttributePart(runtime_name, symbol.m_Access, symbol.m_EULo, symbol.m_EUHi);
 
-  std::string& elementName = writer.elementName;
-  elementName.assign(context.resourceId);
-  elementName += '\\';
-  elementName += symbol.m_SymbolName;
+  std::string& element_name = writer.element_name;
+  element_name.assign(context.resource_id);
+  element_name += '\\';
+  element_name += symbol.m_SymbolName;
   writer.Write(server);
 }
 
@@ -48,7 +50,7 @@ void WriteSymbolEntry(const ResourceContext& context, const store::TagListRow& s
 // Structure table as they come.
 void WriteResourceEntries(tf::dao::Database* database, const ResourceContext& context, LookupEntryWriter& writer) {
   CTagListRecordSet symbols(database);
-  symbols.Open("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kTagList, context.resourceId),
+  symbols.Open("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kTagList, context.resource_id),
                /*forwardOnly=*/true);
   BlockExpander blocks(database, context, writer);
   for (; !symbols.IsEOF(); symbols.MoveNext()) {
@@ -69,36 +71,36 @@ using Damage = std::vector<std::string>;
 // taken. A storage failure, which ends the whole write, is raised, and so is
 // a Resource table that cannot be read.
 void GenerateEntries(tf::dao::Database* database, const DistributionTable& distribution,
-                     const tf::dao::WriteTransaction& whole, Damage& damage, long& resourceCount) {
+                     const tf::dao::WriteTransaction& whole, Damage& damage, long& resource_count) {
   // The write lock is held already: a resource's savepoint never waits.
   constexpr std::chrono::milliseconds kHeld{0};
   LookupEntryWriter writer(database);
   CResourceRecordSet resources(database);
   resources.Open("SELECT * FROM " + std::string(store::kResourceTableName), /*forwardOnly=*/true);
-  const std::string_view vextServer = runtime_name::EntryServerName(distribution, runtime_name::kVextProbe);
-  std::string resourceId;
+  const std::string_view vext_server = runtime_name::EntryServerName(distribution, runtime_name::kVextProbe);
+  std::string resource_id;
   for (; !resources.IsEOF(); resources.MoveNext()) {
-    ++resourceCount;
-    resourceId = resources.m_ResourceID;
+    ++resource_count;
+    resource_id = resources.m_ResourceID;
     // A Resource ID is a result of MakeSafeName; one holding a closing
     // bracket (a hand-edited file) cannot name its tables in SQL text without
     // changing what the text says, so its tables are not read.
-    if (resourceId.find(']') != std::string::npos) {
-      damage.push_back(resourceId + ": the Resource ID cannot name a table");
+    if (resource_id.find(']') != std::string::npos) {
+      damage.push_back(resource_id + ": the Resource ID cannot name a table");
       continue;
     }
     ResourceContext context;
-    context.resourceId = resourceId;
+    context.resource_id = resource_id;
     context.symbolic = runtime_name::IsSymbolicVextPath(resources.m_VextPath);
     context.distribution = &distribution;
-    context.vextServer = vextServer;
+    context.vext_server = vext_server;
     try {
-      tf::dao::WriteTransaction resourceWrite(*database, kHeld);
+      tf::dao::WriteTransaction resource_write(*database, kHeld);
       WriteResourceEntries(database, context, writer);
-      resourceWrite.Commit();
+      resource_write.Commit();
     } catch (const tf::dao::DaoError& error) {
       if (!whole.IsIntact()) throw;
-      damage.push_back(resourceId + ": " + error.what());
+      damage.push_back(resource_id + ": " + error.what());
     }
   }
 }
@@ -111,17 +113,17 @@ void TraceDamage(const TagFileSession& session, const Damage& damage) {
 
 }  // namespace
 
-HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds lockWait) noexcept {
+HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds lock_wait) noexcept {
   tf::dao::Database* database = session.Database();
   if (database == nullptr) return S_OK;
   try {
     Damage damage;
-    long resourceCount = 0;
+    long resource_count = 0;
     {
       // The write lock is taken before anything is read, and the old table
       // is replaced in the same transaction: other connections see the old
       // table or the new one, never both or neither.
-      tf::dao::WriteTransaction whole(*database, lockWait);
+      tf::dao::WriteTransaction whole(*database, lock_wait);
       if (store::HasTable(*database, store::kLookupTableName)) database->DeleteTableDef(store::kLookupTableName);
       {
         CLookupTable table(database);
@@ -132,11 +134,11 @@ HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds loc
           return E_DATABASEERROR;
         }
       }
-      GenerateEntries(database, session.Distribution(), whole, damage, resourceCount);
+      GenerateEntries(database, session.Distribution(), whole, damage, resource_count);
       TraceDamage(session, damage);
       // Not one resource could be read: the old table stays, which serves
       // at least what it served before.
-      if (resourceCount > 0 && damage.size() == static_cast<std::size_t>(resourceCount)) return E_DATABASEERROR;
+      if (resource_count > 0 && damage.size() == static_cast<std::size_t>(resource_count)) return E_DATABASEERROR;
       whole.Commit();
     }
     return damage.empty() ? S_OK : S_FALSE;
@@ -149,3 +151,5 @@ HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds loc
     return E_DATABASEERROR;
   }
 }
+
+}  // namespace tfs

@@ -5,6 +5,8 @@
 
 #include "tfplatform/com/status.h"
 
+namespace tfs {
+
 class TagFileSession;
 
 // Throws the Lookup Table of the session's open tag file away and makes
@@ -26,4 +28,6 @@ class TagFileSession;
 // seconds; the engine layer's default wait would make a build that merely
 // queued behind one fail.
 inline constexpr std::chrono::milliseconds kLookupTableLockWait{60000};
-HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds lockWait = kLookupTableLockWait) noexcept;
+HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds lock_wait = kLookupTableLockWait) noexcept;
+
+}  // namespace tfs

@@ -1,5 +1,7 @@
 #include "namespace/element_name.h"
 
+namespace tfs {
+
 bool SplitElementName(std::string_view path, std::vector<std::string>& elements, std::string_view separators) {
   elements.clear();
   std::string_view rest = path;
@@ -14,3 +16,5 @@ bool SplitElementName(std::string_view path, std::vector<std::string>& elements,
   if (elements.front() == "SYM:") elements.erase(elements.begin());
   return true;
 }
+
+}  // namespace tfs

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tfs {
+
 // The separators every caller passes to SplitElementName.
 inline constexpr std::string_view kElementSeparators = "\\./";
 
@@ -16,3 +18,5 @@ inline constexpr std::string_view kElementSeparators = "\\./";
 // std::bad_alloc.
 bool SplitElementName(std::string_view path, std::vector<std::string>& elements,
                       std::string_view separators = kElementSeparators);
+
+}  // namespace tfs

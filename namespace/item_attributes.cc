@@ -29,6 +29,8 @@
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/host/ns_status.h"
 
+namespace tfs {
+
 namespace {
 
 using store::BracketedTableName;
@@ -82,17 +84,17 @@ HRESULT DescribeMember(tf::dao::Database* database, std::span<const std::string>
     const std::string& resource = path[0];
     CResourceRecordSet resources(database);
     resources.Open("Select * FROM [Resource] WHERE [Resource ID] = '" + QuoteSqlText(resource) + "'", true);
-    const bool resourceFound = resources.GetRecordCount() > 0;
+    const bool resource_found = resources.GetRecordCount() > 0;
     resources.Close();
-    if (!resourceFound || !IsSafeResourceElement(resource)) return E_FAIL;
+    if (!resource_found || !IsSafeResourceElement(resource)) return E_FAIL;
 
     CTagListRecordSet blocks(database);
     blocks.Open("Select * FROM " + BracketedTableName(ResourceTable::kTagList, resource) + " WHERE [Symbol Name] = '" +
                     QuoteSqlText(path[1]) + "'",
                 true);
-    const bool blockFound = blocks.GetRecordCount() > 0;
+    const bool block_found = blocks.GetRecordCount() > 0;
     blocks.Close();
-    if (!blockFound) return E_FAIL;
+    if (!block_found) return E_FAIL;
 
     // An empty Structure table holds no member either: it answers
     // E_NOSUCHITEM like any other member that is not there, not S_OK with
@@ -116,8 +118,8 @@ HRESULT DescribeMember(tf::dao::Database* database, std::span<const std::string>
 }
 
 // Hands an array to an out variant.
-void HandOut(VARIANT* out, VARTYPE elementType, tf::SafeArray& array) {
-  out->vt = static_cast<VARTYPE>(VT_ARRAY | elementType);
+void HandOut(VARIANT* out, VARTYPE element_type, tf::SafeArray& array) {
+  out->vt = static_cast<VARTYPE>(VT_ARRAY | element_type);
   out->parray = array.Detach();
 }
 
@@ -251,7 +253,7 @@ HRESULT NameSpace::QueryAttributeIDs(BSTR ElementName, VARIANT, LONG FullName, V
   for (LONG at = 0; stored && at < static_cast<LONG>(kCount); ++at) {
     const AttributeDescription& attribute = kItemAttributes[at];
     LONG id = attribute.id;
-    LONG type = attribute.varType;
+    LONG type = attribute.var_type;
     tf::Bstr text = tf::Bstr::FromUtf8(attribute.text);
     stored = !text.IsNull() && SUCCEEDED(SafeArrayPutElement(ids.Get(), &at, &id)) &&
              SUCCEEDED(SafeArrayPutElement(types.Get(), &at, &type)) &&
@@ -266,3 +268,5 @@ HRESULT NameSpace::QueryAttributeIDs(BSTR ElementName, VARIANT, LONG FullName, V
   HandOut(Texts, VT_BSTR, texts);
   return S_OK;
 }
+
+}  // namespace tfs

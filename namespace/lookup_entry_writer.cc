@@ -2,7 +2,7 @@
 
 #include "store/table_names.h"
 
-namespace lookup_table {
+namespace tfs::lookup_table {
 
 LookupEntryWriter::LookupEntryWriter(tf::dao::Database* database) : table_(database) {
   table_.Open("SELECT * FROM " + store::Bracketed(store::kLookupTableName));
@@ -12,8 +12,8 @@ void LookupEntryWriter::Write(std::string_view server) {
   table_.AddNew();
   table_.SetAllFieldsDirty();
   table_.SetAllFieldsNull(false);
-  table_.m_ElementName.assign(elementName);
-  table_.m_AbsoluteAddress.assign(runtimeName);
+  table_.m_ElementName.assign(element_name);
+  table_.m_AbsoluteAddress.assign(runtime_name);
   if (server.empty()) {
     table_.SetFieldNull(&store::LookupTableRow::m_Server);
   } else {
@@ -22,4 +22,4 @@ void LookupEntryWriter::Write(std::string_view server) {
   table_.Update();
 }
 
-}  // namespace lookup_table
+}  // namespace tfs::lookup_table

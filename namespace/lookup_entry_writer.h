@@ -9,16 +9,16 @@
 #include "store/lookup_table.h"
 #include "tfplatform/dao/database.h"
 
-namespace lookup_table {
+namespace tfs::lookup_table {
 
 // What every entry of one resource shares.
 struct ResourceContext {
-  std::string_view resourceId;
+  std::string_view resource_id;
   bool symbolic = false;  // Vext Path exactly "<Symbolic>"
   const DistributionTable* distribution = nullptr;
   // The server of every entry of a resource that is not symbolic (its probe
   // text is always "Vext:").
-  std::string_view vextServer;
+  std::string_view vext_server;
 };
 
 class LookupEntryWriter {
@@ -29,8 +29,8 @@ class LookupEntryWriter {
 
   // Buffers for the caller to fill before Write; Write leaves them as they
   // are, so a caller may keep a common beginning.
-  std::string elementName;
-  std::string runtimeName;
+  std::string element_name;
+  std::string runtime_name;
 
   // Adds the row (elementName, runtimeName, server): every column marked to
   // be written and not null, Server null when `server` is empty. Raises as
@@ -41,4 +41,4 @@ class LookupEntryWriter {
   CLookupTable table_;
 };
 
-}  // namespace lookup_table
+}  // namespace tfs::lookup_table

@@ -8,12 +8,14 @@
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/recordset.h"
 
-bool LookupTableHolds(tf::dao::Database* database, std::string_view elementName) noexcept {
+namespace tfs {
+
+bool LookupTableHolds(tf::dao::Database* database, std::string_view element_name) noexcept {
   if (database == nullptr) return false;
   try {
     tf::dao::OperationScope scope(database);
     const std::string sql = "SELECT * FROM " + store::Bracketed(store::kLookupTableName) + " WHERE ElementName = '" +
-                            QuoteSqlText(elementName) + "'";
+                            QuoteSqlText(element_name) + "'";
     std::unique_ptr<tf::dao::Recordset> rows =
         database->OpenRecordset(sql, tf::dao::dbOpenDynaset, tf::dao::dbForwardOnly);
     // A filtered set counts the rows visited: 1 on opening when any matches.
@@ -24,3 +26,5 @@ bool LookupTableHolds(tf::dao::Database* database, std::string_view elementName)
     return false;
   }
 }
+
+}  // namespace tfs

@@ -16,6 +16,8 @@
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/host/ns_status.h"
 
+namespace tfs {
+
 namespace {
 
 // The server name that keeps a runtime name whole. The index's default server
@@ -76,9 +78,9 @@ HRESULT NameSpace::LookupVar(VARIANT ElementNames, VARIANT, LONG FullName, VARIA
 
   const auto count = static_cast<ULONG>(names.size());
   tf::SafeArray servers = tf::SafeArray::CreateVector(VT_BSTR, lower, count);
-  tf::SafeArray runtimeNames = tf::SafeArray::CreateVector(VT_BSTR, lower, count);
+  tf::SafeArray runtime_names = tf::SafeArray::CreateVector(VT_BSTR, lower, count);
   tf::SafeArray errors = tf::SafeArray::CreateVector(VT_I4, lower, count);
-  if (!servers || !runtimeNames || !errors) {
+  if (!servers || !runtime_names || !errors) {
     WriteTrace(trace, "< Leave TFServer::INSInfo2::LookupVar lRetVal = %x\n", static_cast<unsigned>(E_OUTOFMEMORY));
     return E_OUTOFMEMORY;
   }
@@ -97,15 +99,15 @@ HRESULT NameSpace::LookupVar(VARIANT ElementNames, VARIANT, LONG FullName, VARIA
         continue;
       }
       const std::string_view runtime = match->runtime_name;
-      std::string runtimeName(runtime);
-      std::string serverName(match->server_name);
-      if (serverName != kWholeNameServer) {
+      std::string runtime_name(runtime);
+      std::string server_name(match->server_name);
+      if (server_name != kWholeNameServer) {
         // The runtime name past its leading character, which is "_".
         const std::string_view tail = runtime.substr(tf::Utf8PrefixLength(runtime, 1));
         bool claimed = false;
         for (std::size_t row = 0; row < distribution.RowCount(); ++row) {
           if (tail.starts_with(distribution.prefixes[row])) {
-            serverName = distribution.servers[row];
+            server_name = distribution.servers[row];
             claimed = true;
             break;
           }
@@ -114,19 +116,19 @@ HRESULT NameSpace::LookupVar(VARIANT ElementNames, VARIANT, LONG FullName, VARIA
           // Up to the attribute part in braces; none (or one that begins the
           // name) leaves nothing.
           const std::size_t brace = runtime.find('{');
-          runtimeName = brace == std::string_view::npos || brace < runtime.size() - tail.size()
-                            ? std::string()
-                            : std::string(tail.substr(0, brace - (runtime.size() - tail.size())));
+          runtime_name = brace == std::string_view::npos || brace < runtime.size() - tail.size()
+                             ? std::string()
+                             : std::string(tail.substr(0, brace - (runtime.size() - tail.size())));
         }
       }
-      PutText(runtimeNames.Get(), at, runtimeName);
-      PutText(servers.Get(), at, serverName);
+      PutText(runtime_names.Get(), at, runtime_name);
+      PutText(servers.Get(), at, server_name);
       LONG error = 0;
       SafeArrayPutElement(errors.Get(), &at, &error);
       WriteTrace(trace, "'%s': found.\n", name.c_str());
-      const std::wstring wideRuntime = tf::Utf8ToWide(runtimeName);
-      const std::wstring wideServer = tf::Utf8ToWide(serverName);
-      WriteTrace(trace, "  return runtime name = '%ws' server = '%ws'\n", wideRuntime.c_str(), wideServer.c_str());
+      const std::wstring wide_runtime = tf::Utf8ToWide(runtime_name);
+      const std::wstring wide_server = tf::Utf8ToWide(server_name);
+      WriteTrace(trace, "  return runtime name = '%ws' server = '%ws'\n", wide_runtime.c_str(), wide_server.c_str());
     }
   } catch (const std::exception& e) {
     // Memory ran out: the elements not reached stay null and 0.
@@ -137,9 +139,11 @@ HRESULT NameSpace::LookupVar(VARIANT ElementNames, VARIANT, LONG FullName, VARIA
   Servers->vt = VT_ARRAY | VT_BSTR;
   Servers->parray = servers.Detach();
   RuntimeNames->vt = VT_ARRAY | VT_BSTR;
-  RuntimeNames->parray = runtimeNames.Detach();
+  RuntimeNames->parray = runtime_names.Detach();
   Errors->vt = VT_ARRAY | VT_I4;
   Errors->parray = errors.Detach();
   WriteTrace(trace, "< Leave TFServer::INSInfo2::LookupVar lRetVal = %x\n", static_cast<unsigned>(result));
   return result;
 }
+
+}  // namespace tfs

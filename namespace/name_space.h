@@ -9,6 +9,8 @@
 #include "session/tag_file_session.h"
 #include "tfplatform/host/ns_browse.h"
 
+namespace tfs {
+
 class NameSpace {
  public:
   // `session` outlives this object (both belong to one server object).
@@ -37,3 +39,5 @@ class NameSpace {
   std::string position_;
   std::string filter_;
 };
+
+}  // namespace tfs

@@ -10,6 +10,8 @@
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/dao/operation_scope.h"
 
+namespace tfs {
+
 HRESULT NameSpace::GetNSEntries(BSTR Filter, LONG Ordering, VARIANT, LONG, INSEntries** pBrowseObject) {
   session_.Trace("> Enter TFServer::INSInfo2::GetNSEntries Filter='%ws' Ordering=%i\n", Filter,
                  static_cast<int>(Ordering));
@@ -30,7 +32,7 @@ HRESULT NameSpace::GetNSEntries(BSTR Filter, LONG Ordering, VARIANT, LONG, INSEn
     status = CNSEntries2::Create(&session_, position_, filter_, std::string(kBrowseCallerNsInfo), entries);
     if (SUCCEEDED(status)) {
       tf::dao::OperationScope scope(session_.Database());
-      status = entries->SQL_FillArray(Ordering);
+      status = entries->SqlFillArray(Ordering);
     }
     // A failed fill hands out nothing; the out location is left as it was.
     if (SUCCEEDED(status)) status = entries->QueryInterface(IID_INSEntries, reinterpret_cast<void**>(pBrowseObject));
@@ -43,10 +45,10 @@ HRESULT NameSpace::GetNSEntries(BSTR Filter, LONG Ordering, VARIANT, LONG, INSEn
 
 HRESULT NameSpace::ChangePos(BSTR ElementName, VARIANT, LONG Direction) noexcept {
   try {
-    const std::string elementName = tf::BstrToUtf8(ElementName);
+    const std::string element_name = tf::BstrToUtf8(ElementName);
     tf::dao::Database* database = session_.Database();
     tf::dao::OperationScope scope(database);
-    return ChangeNsPosition(position_, elementName, Direction, [database](std::string_view position) {
+    return ChangeNsPosition(position_, element_name, Direction, [database](std::string_view position) {
       return PositionNamesContainer(database, position);
     });
   } catch (...) {
@@ -67,3 +69,5 @@ HRESULT NameSpace::GetPos(BSTR ElementName, VARIANT, BSTR* FullPath) noexcept {
     return E_OUTOFMEMORY;
   }
 }
+
+}  // namespace tfs

@@ -13,6 +13,8 @@
 #include "tfplatform/dao/recordset.h"
 #include "tfplatform/host/ns_browse.h"
 
+namespace tfs {
+
 namespace {
 
 using store::BracketedTableName;
@@ -78,7 +80,7 @@ bool PositionNamesContainer(tf::dao::Database* database, std::string_view positi
   }
 }
 
-HRESULT ChangeNsPosition(std::string& position, std::string_view elementName, LONG direction,
+HRESULT ChangeNsPosition(std::string& position, std::string_view element_name, LONG direction,
                          const PositionCheck& check) {
   switch (direction) {
     case NS_BROWSE_UP: {
@@ -90,16 +92,16 @@ HRESULT ChangeNsPosition(std::string& position, std::string_view elementName, LO
       return S_OK;
     }
     case NS_BROWSE_DOWN: {
-      std::string child = position.empty() ? std::string(elementName) : position + "/" + std::string(elementName);
+      std::string child = position.empty() ? std::string(element_name) : position + "/" + std::string(element_name);
       if (!child.empty() && check(child)) position = std::move(child);
       return S_OK;
     }
     case NS_BROWSE_TO: {
-      if (elementName.empty()) {
+      if (element_name.empty()) {
         position.clear();
         return S_OK;
       }
-      const std::string_view target = WithoutFullNamePrefix(elementName);
+      const std::string_view target = WithoutFullNamePrefix(element_name);
       if (target.empty() || check(target)) position = target;
       return S_OK;
     }
@@ -108,12 +110,14 @@ HRESULT ChangeNsPosition(std::string& position, std::string_view elementName, LO
   }
 }
 
-std::string NsFullPath(std::string_view position, std::string_view elementName) {
+std::string NsFullPath(std::string_view position, std::string_view element_name) {
   std::string path(position);
-  if (!elementName.empty()) {
+  if (!element_name.empty()) {
     if (!path.ends_with('\\')) path += '\\';
-    path += elementName;
+    path += element_name;
   }
   if (path.starts_with("\\SYM:\\")) return path;
   return (path.starts_with('\\') ? "\\SYM:" : "\\SYM:\\") + path;
 }
+
+}  // namespace tfs

@@ -10,6 +10,8 @@
 #include "tfplatform/com/types.h"
 #include "tfplatform/dao/database.h"
 
+namespace tfs {
+
 // Whether a resource element of a position may stand in a bracketed table
 // name: only when MakeSafeName leaves it unchanged. Any other element names
 // no resource.
@@ -31,9 +33,11 @@ using PositionCheck = std::function<bool(std::string_view position)>;
 // (down) and 0 (to): S_OK whether or not the new position passed the check
 // and was stored. Any other direction: E_INVALIDARG. Throws only
 // std::bad_alloc, leaving `position` unchanged.
-HRESULT ChangeNsPosition(std::string& position, std::string_view elementName, LONG direction,
+HRESULT ChangeNsPosition(std::string& position, std::string_view element_name, LONG direction,
                          const PositionCheck& check);
 
 // GetPos: the full element name of the position, or of elementName below it,
 // always beginning with "\SYM:\".
-std::string NsFullPath(std::string_view position, std::string_view elementName);
+std::string NsFullPath(std::string_view position, std::string_view element_name);
+
+}  // namespace tfs

@@ -7,6 +7,8 @@
 #include "namespace/variant_enumerator.h"
 #include "session/tag_file_session.h"
 
+namespace tfs {
+
 namespace {
 
 struct DispatchName {
@@ -50,7 +52,7 @@ HRESULT CNSEntries2::Create(TagFileSession* session, std::string position, std::
   return S_OK;
 }
 
-HRESULT CNSEntries2::SQL_FillArray(LONG ordering) noexcept {
+HRESULT CNSEntries2::SqlFillArray(LONG ordering) noexcept {
   count_ = 0;
   BrowseFillRequest request;
   request.database = session_ != nullptr ? session_->Database() : nullptr;
@@ -189,3 +191,5 @@ STDMETHODIMP CNSEntries2::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wF
   if (pVarResult != nullptr) result.Detach(pVarResult);
   return S_OK;
 }
+
+}  // namespace tfs

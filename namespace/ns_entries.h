@@ -16,6 +16,8 @@
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/ns_browse.h"
 
+namespace tfs {
+
 class TagFileSession;
 
 class CNSEntries2 final : public INSEntries {
@@ -31,7 +33,7 @@ class CNSEntries2 final : public INSEntries {
 
   // Drops earlier entries and fills the object from the session's open tag
   // file (see FillBrowseEntries); the count stays 0 on failure.
-  HRESULT SQL_FillArray(LONG ordering) noexcept;
+  HRESULT SqlFillArray(LONG ordering) noexcept;
 
   // --- IUnknown
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
@@ -70,3 +72,5 @@ class CNSEntries2 final : public INSEntries {
   std::string filter_;
   std::string caller_;
 };
+
+}  // namespace tfs

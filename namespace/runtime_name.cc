@@ -16,12 +16,14 @@
 #include "tfplatform/dao/database.h"
 #include "tfplatform/host/ns_status.h"
 
+namespace tfs {
+
 namespace {
 
 // The dotted name of one element name (full, or relative to `position`).
-std::string DottedName(const std::string& element, bool fullName, const std::string& position) {
+std::string DottedName(const std::string& element, bool full_name, const std::string& position) {
   std::string name;
-  if (fullName) {
+  if (full_name) {
     name = element;
     const std::size_t last = name.rfind('\\');
     if (last != std::string::npos) name[last] = '/';
@@ -106,17 +108,17 @@ HRESULT NameSpace::GetElementName(VARIANT RuntimeNames, VARIANT* ElementNames, L
   HRESULT result = S_OK;
   std::string t;
   try {
-    std::vector<std::string> runtimeNames;
-    result = VariantToStringArray(RuntimeNames, runtimeNames);
+    std::vector<std::string> runtime_names;
+    result = VariantToStringArray(RuntimeNames, runtime_names);
     if (SUCCEEDED(result)) {
-      const auto count = static_cast<ULONG>(runtimeNames.size());
+      const auto count = static_cast<ULONG>(runtime_names.size());
       tf::SafeArray names = tf::SafeArray::CreateVector(VT_BSTR, lower, count);
       tf::SafeArray errors = tf::SafeArray::CreateVector(VT_I4, lower, count);
       if (!names || !errors) throw std::bad_alloc();
       tf::dao::Database* database = session_.Database();
       for (ULONG i = 0; i < count; ++i) {
         LONG at = lower + static_cast<LONG>(i);
-        t = runtimeNames[i];
+        t = runtime_names[i];
         WriteTrace(trace, "Got Runtime Name '%s'\n", t.c_str());
         std::replace(t.begin(), t.end(), '.', '\\');
         WriteTrace(trace, "Set Element Name '%s'\n", t.c_str());
@@ -144,3 +146,5 @@ HRESULT NameSpace::GetElementName(VARIANT RuntimeNames, VARIANT* ElementNames, L
              static_cast<unsigned>(result));
   return result;
 }
+
+}  // namespace tfs

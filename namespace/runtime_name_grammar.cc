@@ -5,9 +5,9 @@
 
 #include "store/data_types.h"
 
-namespace runtime_name {
+namespace tfs::runtime_name {
 
-bool IsSymbolicVextPath(std::string_view vextPath) { return vextPath == kSymbolicVextPath; }
+bool IsSymbolicVextPath(std::string_view vext_path) { return vext_path == kSymbolicVextPath; }
 
 void AppendInteger(std::string& out, std::int64_t value) {
   char digits[24];
@@ -37,13 +37,13 @@ void AppendExponentForm(std::string& out, double value) {
   out.append(text, result.ptr);
 }
 
-void AppendAttributePart(std::string& out, long access, double euLow, double euHigh) {
+void AppendAttributePart(std::string& out, long access, double eu_low, double eu_high) {
   out += "{accessrights:=";
   out += AccessRightsText(access);
   out += "|band:=";
-  AppendExponentForm(out, euLow);
+  AppendExponentForm(out, eu_low);
   out += ',';
-  AppendExponentForm(out, euHigh);
+  AppendExponentForm(out, eu_high);
   out += '}';
 }
 
@@ -67,28 +67,28 @@ void AppendRuntimeNameHead(std::string& out, bool symbolic, std::string_view con
   AppendConnectionBracket(out, connection);
 }
 
-std::string_view BlockAddress(std::string_view blockType, std::string_view address) {
-  return blockType.starts_with("DB") ? blockType : address;
+std::string_view BlockAddress(std::string_view block_type, std::string_view address) {
+  return block_type.starts_with("DB") ? block_type : address;
 }
 
-std::int64_t ElementCount(std::span<const SHORT> lowBounds, std::span<const SHORT> highBounds) {
-  const std::size_t dimensions = lowBounds.size() < highBounds.size() ? lowBounds.size() : highBounds.size();
+std::int64_t ElementCount(std::span<const SHORT> low_bounds, std::span<const SHORT> high_bounds) {
+  const std::size_t dimensions = low_bounds.size() < high_bounds.size() ? low_bounds.size() : high_bounds.size();
   std::uint64_t count = 1;
   for (std::size_t i = 0; i < dimensions; ++i) {
-    const std::int64_t extent = std::int64_t{highBounds[i]} - std::int64_t{lowBounds[i]} + 1;
+    const std::int64_t extent = std::int64_t{high_bounds[i]} - std::int64_t{low_bounds[i]} + 1;
     count *= static_cast<std::uint64_t>(extent);
   }
   return static_cast<std::int64_t>(count);
 }
 
-bool AppendMemberAddress(std::string& out, std::string_view blockAddress, long dataType, std::int64_t bitOffset,
-                         long size, std::optional<std::int64_t> arrayElements) {
-  const char* token = RuntimeToken(dataType);
+bool AppendMemberAddress(std::string& out, std::string_view block_address, long data_type, std::int64_t bit_offset,
+                         long size, std::optional<std::int64_t> array_elements) {
+  const char* token = RuntimeToken(data_type);
   if (token == nullptr) return false;
-  const std::int64_t byte = bitOffset / 8;
-  const std::int64_t bit = bitOffset % 8;
-  out += blockAddress;
-  switch (dataType) {
+  const std::int64_t byte = bit_offset / 8;
+  const std::int64_t bit = bit_offset % 8;
+  out += block_address;
+  switch (data_type) {
     case TYPE_STRING:
       out += ",STRING";
       AppendInteger(out, byte);
@@ -107,7 +107,7 @@ bool AppendMemberAddress(std::string& out, std::string_view blockAddress, long d
       AppendInteger(out, byte);
       out += ',';
       AppendInteger(out,
-                    arrayElements ? static_cast<std::int64_t>(static_cast<std::uint64_t>(*arrayElements) * 8u) : 8);
+                    array_elements ? static_cast<std::int64_t>(static_cast<std::uint64_t>(*array_elements) * 8u) : 8);
       return true;
     default:
       out += ',';
@@ -115,9 +115,9 @@ bool AppendMemberAddress(std::string& out, std::string_view blockAddress, long d
       AppendInteger(out, byte);
       break;
   }
-  if (arrayElements) {
+  if (array_elements) {
     out += ',';
-    AppendInteger(out, *arrayElements);
+    AppendInteger(out, *array_elements);
   }
   return true;
 }
@@ -130,4 +130,4 @@ std::string_view EntryServerName(const DistributionTable& distribution, std::str
   return kDefaultServer;
 }
 
-}  // namespace runtime_name
+}  // namespace tfs::runtime_name

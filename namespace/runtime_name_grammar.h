@@ -16,7 +16,7 @@
 #include "session/settings.h"
 #include "tfplatform/com/types.h"
 
-namespace runtime_name {
+namespace tfs::runtime_name {
 
 // The Vext Path that marks a symbolic resource, compared byte for byte.
 inline constexpr std::string_view kSymbolicVextPath = "<Symbolic>";
@@ -26,7 +26,7 @@ inline constexpr std::string_view kDefaultServer = "@TessaroNet";
 // distribution prefixes.
 inline constexpr std::string_view kVextProbe = "Vext:";
 
-bool IsSymbolicVextPath(std::string_view vextPath);
+bool IsSymbolicVextPath(std::string_view vext_path);
 
 // "W" for 1, "R" for 2, "RW" for 3, "" for any other Access value.
 std::string_view AccessRightsText(long access);
@@ -41,7 +41,7 @@ void AppendInteger(std::string& out, std::int64_t value);
 void AppendExponentForm(std::string& out, double value);
 
 // Appends "{accessrights:=" + rights + "|band:=" + low + "," + high + "}".
-void AppendAttributePart(std::string& out, long access, double euLow, double euHigh);
+void AppendAttributePart(std::string& out, long access, double eu_low, double eu_high);
 
 // Appends the bracket form of a connection text: every "\" becomes "|"; the
 // text after the first "|" comes first, then "|", then the text before it,
@@ -56,12 +56,12 @@ void AppendRuntimeNameHead(std::string& out, bool symbolic, std::string_view con
 // The block address that prefixes the addresses of a block's members: the
 // block symbol's Block Type when it begins with "DB" (case-sensitive), else
 // its Address.
-std::string_view BlockAddress(std::string_view blockType, std::string_view address);
+std::string_view BlockAddress(std::string_view block_type, std::string_view address);
 
 // The element count of an array member from its bounds (one pair per
 // dimension): the product of High - Low + 1. 1 for no dimensions. The
 // product wraps around on overflow instead of being undefined.
-std::int64_t ElementCount(std::span<const SHORT> lowBounds, std::span<const SHORT> highBounds);
+std::int64_t ElementCount(std::span<const SHORT> low_bounds, std::span<const SHORT> high_bounds);
 
 // Appends the address part of a member of a resource that is not symbolic,
 // from the block address, the member's bit offset inside its block (its own
@@ -74,8 +74,8 @@ std::int64_t ElementCount(std::span<const SHORT> lowBounds, std::span<const SHOR
 // with byte = offset / 8 and bit = offset % 8 rounding toward zero.
 // Returns false, appending nothing, for a Data Type without a runtime token
 // (codes above 29).
-bool AppendMemberAddress(std::string& out, std::string_view blockAddress, long dataType, std::int64_t bitOffset,
-                         long size, std::optional<std::int64_t> arrayElements);
+bool AppendMemberAddress(std::string& out, std::string_view block_address, long data_type, std::int64_t bit_offset,
+                         long size, std::optional<std::int64_t> array_elements);
 
 // The server of an entry: the server name of the first distribution row
 // whose prefix begins `probe` (an empty prefix matches at once), else
@@ -84,4 +84,4 @@ bool AppendMemberAddress(std::string& out, std::string_view blockAddress, long d
 // name); it views into `distribution` or a constant.
 std::string_view EntryServerName(const DistributionTable& distribution, std::string_view probe);
 
-}  // namespace runtime_name
+}  // namespace tfs::runtime_name

@@ -12,7 +12,7 @@
 #include "tfplatform/dao/recordset.h"
 #include "tfplatform/dao/schema.h"
 
-namespace update_cycle {
+namespace tfs::update_cycle {
 
 namespace {
 
@@ -38,14 +38,14 @@ std::vector<std::string> BracketableTableNames(tf::dao::Database& database) {
 
 // The Vext Path of the Resource row of `resourceId`; raises as the engine
 // does, 3021 when there is no such row.
-std::string ReadVextPath(tf::dao::Database& database, std::string_view resourceId) {
+std::string ReadVextPath(tf::dao::Database& database, std::string_view resource_id) {
   const std::string sql = "SELECT [Resource ID], [Vext Path] FROM " + std::string(store::kResourceTableName) +
-                          " WHERE [Resource ID]='" + QuoteSqlText(resourceId) + "'";
+                          " WHERE [Resource ID]='" + QuoteSqlText(resource_id) + "'";
   std::unique_ptr<tf::dao::Recordset> row = database.OpenRecordset(sql, tf::dao::dbOpenDynaset, tf::dao::dbForwardOnly);
   const int column = row->FieldIndex("Vext Path");
-  std::string vextPath(row->GetText(column));
+  std::string vext_path(row->GetText(column));
   row->Close();
-  return vextPath;
+  return vext_path;
 }
 
 }  // namespace
@@ -62,18 +62,18 @@ void ClearUpdateFlags(tf::dao::Database& database) noexcept {
 }
 
 void DeleteRelicts(tf::dao::Database& database, std::string_view resource) noexcept {
-  std::string structureName;
-  std::string tagListName;
+  std::string structure_name;
+  std::string tag_list_name;
   try {
-    structureName = std::string(kStructurePrefix) + " " + std::string(resource);
-    tagListName = std::string(kTagListPrefix) + " " + std::string(resource);
+    structure_name = std::string(kStructurePrefix) + " " + std::string(resource);
+    tag_list_name = std::string(kTagListPrefix) + " " + std::string(resource);
   } catch (...) {
     return;
   }
   // Only tables that exist and whose names match exactly are touched, so the
   // caller's text never names a table by itself.
   for (const std::string& name : BracketableTableNames(database)) {
-    if (name != structureName && name != tagListName) continue;
+    if (name != structure_name && name != tag_list_name) continue;
     try {
       if (runtime_name::IsSymbolicVextPath(ReadVextPath(database, resource))) continue;
       database.Execute("DELETE FROM " + store::Bracketed(name) + " WHERE Updated=0;", tf::dao::dbFailOnError);
@@ -108,4 +108,4 @@ HRESULT DeleteRelicts(TagFileSession& session, BSTR resource) noexcept {
   return S_OK;
 }
 
-}  // namespace update_cycle
+}  // namespace tfs::update_cycle

@@ -9,7 +9,7 @@
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/dao/database.h"
 
-namespace update_cycle {
+namespace tfs::update_cycle {
 
 // Sets Updated = 0 in every table whose name begins (case-sensitively) with
 // "Structure" or "Tag List", in the engine's table order. A table that fails
@@ -32,4 +32,4 @@ void DeleteRelicts(tf::dao::Database& database, std::string_view resource) noexc
 HRESULT ClearUpdateFlags(TagFileSession& session) noexcept;
 HRESULT DeleteRelicts(TagFileSession& session, BSTR resource) noexcept;
 
-}  // namespace update_cycle
+}  // namespace tfs::update_cycle

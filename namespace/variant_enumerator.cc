@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace tfs {
+
 HRESULT CVariantEnumerator::Create(const Items& items, IEnumVARIANT** out) noexcept {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
@@ -79,3 +81,5 @@ STDMETHODIMP CVariantEnumerator::Clone(IEnumVARIANT** ppEnum) {
   if (ppEnum == nullptr) return E_POINTER;
   return Make(items_, position_, ppEnum);
 }
+
+}  // namespace tfs

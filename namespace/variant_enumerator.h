@@ -10,6 +10,8 @@
 #include "tfplatform/com/dispatch.h"
 #include "tfplatform/com/unique_variant.h"
 
+namespace tfs {
+
 class CVariantEnumerator final : public IEnumVARIANT {
  public:
   using Items = std::vector<tf::Variant>;
@@ -46,3 +48,5 @@ class CVariantEnumerator final : public IEnumVARIANT {
   std::shared_ptr<const Items> items_;
   std::size_t position_;
 };
+
+}  // namespace tfs

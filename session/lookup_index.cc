@@ -8,6 +8,8 @@
 #include "tfplatform/com/text.h"
 #include "tfplatform/text/ascii.h"
 
+namespace tfs {
+
 namespace {
 
 // A text as the C string it is stored as: up to its first zero byte.
@@ -205,3 +207,5 @@ void LookupIndex::Clear() noexcept {
 std::size_t LookupIndex::HeldBytes() const noexcept {
   return elements_.HeldBytes() + runtimes_.HeldBytes() + entries_.capacity() * sizeof(Entry);
 }
+
+}  // namespace tfs

@@ -15,6 +15,8 @@
 #include "session/server_name_pool.h"
 #include "tfplatform/com/types.h"
 
+namespace tfs {
+
 // The server of a runtime name by the distribution table (row k: prefixes[k]
 // served by servers[k]): the runtime name loses one leading "_", then the
 // first row whose prefix equals its first bytes (case-sensitive, as many bytes
@@ -135,3 +137,5 @@ class LookupIndex {
   std::size_t sorted_ = 0;  // entries_[0, sorted_) are ordered, unique and searchable
   std::size_t text_bytes_ = 0;
 };
+
+}  // namespace tfs

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tfs {
+
 void ModuleObjectCreated() noexcept;
 void ModuleObjectDestroyed() noexcept;
 std::int32_t ModuleObjectCount() noexcept;
@@ -19,3 +21,5 @@ class ModuleObjectToken {
   ModuleObjectToken(const ModuleObjectToken&) = delete;
   ModuleObjectToken& operator=(const ModuleObjectToken&) = delete;
 };
+
+}  // namespace tfs

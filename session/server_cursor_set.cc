@@ -2,6 +2,8 @@
 
 #include "tfplatform/dao/dao_error.h"
 
+namespace tfs {
+
 void ServerCursorSet::SetDatabase(tf::dao::Database* database) noexcept {
   CloseAll();
   database_ = database;
@@ -26,3 +28,5 @@ void ServerCursorSet::CloseAll() noexcept {
     // A cursor that fails to close is discarded all the same.
   }
 }
+
+}  // namespace tfs

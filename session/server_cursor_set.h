@@ -7,6 +7,8 @@
 #include "store/resource_record_set.h"
 #include "tfplatform/dao/database.h"
 
+namespace tfs {
+
 class ServerCursorSet {
  public:
   ServerCursorSet() = default;
@@ -29,3 +31,5 @@ class ServerCursorSet {
   tf::dao::Database* database_ = nullptr;
   std::unique_ptr<CResourceRecordSet> resources_;
 };
+
+}  // namespace tfs

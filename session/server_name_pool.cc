@@ -4,6 +4,8 @@
 
 #include "tfplatform/com/debug_output.h"
 
+namespace tfs {
+
 ServerNameRef ServerNamePool::Intern(std::string_view name) {
   for (std::size_t slot = 0; slot < count_; ++slot)
     if (slots_[slot] == name) return static_cast<ServerNameRef>(slot);
@@ -41,3 +43,5 @@ ServerNamePool& ModuleServerNamePool() noexcept {
   static ServerNamePool pool;
   return pool;
 }
+
+}  // namespace tfs

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace tfs {
+
 // The server that serves a runtime name no distribution row claims.
 inline constexpr std::string_view kDefaultServerName = "@TessaroNET";
 
@@ -56,3 +58,5 @@ class ServerNamePool {
 // The one pool of the module, shared by all its server objects. It is emptied
 // by whoever sees the last server object go.
 ServerNamePool& ModuleServerNamePool() noexcept;
+
+}  // namespace tfs

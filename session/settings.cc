@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "tfplatform/activation/bind_ctx.h"
-#include "tfplatform/com/com_ptr.h"
 #include "tfplatform/activation/moniker.h"
+#include "tfplatform/com/com_ptr.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/configuration.h"
 #include "tfplatform/registry/registry.h"
+
+namespace tfs {
 
 namespace {
 
@@ -108,8 +110,10 @@ DistributionTable LoadDistributionTable(const std::string& path) noexcept {
 
 Settings ReadSettings() noexcept {
   Settings settings;
-  settings.traceOn = ReadTraceSwitch();
+  settings.trace_on = ReadTraceSwitch();
   if (std::optional<std::string> path = ReadDistributionConfigurationPath())
     settings.distribution = LoadDistributionTable(*path);
   return settings;
 }
+
+}  // namespace tfs

@@ -27,6 +27,8 @@
 
 struct IHostConfiguration;
 
+namespace tfs {
+
 // Row k: runtime names that begin with prefixes[k] are served by servers[k].
 // An element of the table that cannot be read adds nothing to its list, so
 // the lists may differ in length; rows past the shorter list are no rows.
@@ -39,7 +41,7 @@ struct DistributionTable {
 };
 
 struct Settings {
-  bool traceOn = false;
+  bool trace_on = false;
   DistributionTable distribution;
 };
 
@@ -57,3 +59,5 @@ std::optional<std::string> ReadDistributionConfigurationPath() noexcept;
 DistributionTable LoadDistributionTable(const std::string& path) noexcept;
 // Reads the table "IVAR2" of a bound configuration object.
 DistributionTable ReadDistributionTable(IHostConfiguration* configuration) noexcept;
+
+}  // namespace tfs

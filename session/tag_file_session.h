@@ -19,6 +19,8 @@
 #include "session/trace_log.h"
 #include "tfplatform/dao/engine.h"
 
+namespace tfs {
+
 class TagFileSession {
  public:
   TagFileSession() = default;
@@ -57,3 +59,5 @@ class TagFileSession {
   ServerCursorSet cursor_set_;
   DistributionTable distribution_;
 };
+
+}  // namespace tfs

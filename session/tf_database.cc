@@ -3,6 +3,8 @@
 #include "tfplatform/activation/file_path.h"
 #include "tfplatform/com/text.h"
 
+namespace tfs {
+
 CTFDataBase::~CTFDataBase() { ForceClose(); }
 
 tf::dao::Workspace& CTFDataBase::Workspace() const {
@@ -21,7 +23,7 @@ void CTFDataBase::Create(const std::string& path, std::string_view locale, int o
   open_count_ = 1;
 }
 
-void CTFDataBase::Open(const std::string& path, bool exclusive, bool readOnly, std::string_view connect) {
+void CTFDataBase::Open(const std::string& path, bool exclusive, bool read_only, std::string_view connect) {
   std::string name = tf::ToUpperUtf8(path);
   if (open_count_ != 0) {
     if (name != name_) throw CUserException("The database is open under another name.");
@@ -32,7 +34,7 @@ void CTFDataBase::Open(const std::string& path, bool exclusive, bool readOnly, s
   // which names the failure.
   std::string file;
   if (!tf::FindExistingFile(path, file)) file = path;
-  database_ = Workspace().OpenDatabase(file, exclusive, readOnly, connect);
+  database_ = Workspace().OpenDatabase(file, exclusive, read_only, connect);
   name_ = std::move(name);
   open_count_ = 1;
 }
@@ -54,3 +56,5 @@ void CTFDataBase::ForceClose() noexcept {
 tf::dao::Database* CTFDataBase::Engine() const noexcept {
   return database_ != nullptr && database_->IsOpen() ? database_.get() : nullptr;
 }
+
+}  // namespace tfs

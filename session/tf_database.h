@@ -10,6 +10,8 @@
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 
+namespace tfs {
+
 // The class library's user error: what CTFDataBase raises when its open count
 // forbids the call. Trace lines name it a CException.
 class CUserException : public std::runtime_error {
@@ -47,7 +49,7 @@ class CTFDataBase {
   // Open count not 0 and the path, upper-cased, differs from the name:
   // CUserException. Open count 0: opens the database through the engine and
   // sets the name. Then the open count goes up by one.
-  void Open(const std::string& path, bool exclusive, bool readOnly, std::string_view connect);
+  void Open(const std::string& path, bool exclusive, bool read_only, std::string_view connect);
   // Open count exactly 1: ForceClose; above 1: one less. A closed database
   // stays closed (the count never goes below 0).
   void Close();
@@ -69,3 +71,5 @@ class CTFDataBase {
   std::string name_;
   int open_count_ = 0;
 };
+
+}  // namespace tfs

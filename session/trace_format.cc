@@ -11,6 +11,8 @@
 
 #include "tfplatform/com/text.h"
 
+namespace tfs {
+
 namespace {
 
 // The argument size a conversion reads, from its length modifier.
@@ -266,3 +268,5 @@ std::string FormatTraceText(const char* format, ...) {
   va_end(args);
   return text;
 }
+
+}  // namespace tfs

@@ -29,6 +29,10 @@
 #include <cstdarg>
 #include <string>
 
+namespace tfs {
+
 // The formatted text. Never throws except std::bad_alloc.
 std::string FormatTraceTextV(const char* format, std::va_list args);
 std::string FormatTraceText(const char* format, ...);
+
+}  // namespace tfs

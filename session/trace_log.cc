@@ -12,6 +12,8 @@
 
 #include "session/trace_format.h"
 
+namespace tfs {
+
 namespace {
 
 // "%2d:%2d:%2d:%3d " of the local time now.
@@ -55,7 +57,7 @@ bool TraceLog::Open(const std::string& folder) noexcept {
   } catch (...) {
     fd_ = -1;
   }
-  return is_open();
+  return IsOpen();
 }
 
 bool TraceLog::OpenDefault() noexcept {
@@ -92,9 +94,11 @@ void TraceLog::WriteV(const char* format, std::va_list args) const noexcept {
 }
 
 void WriteTrace(const TraceLog* log, const char* format, ...) noexcept {
-  if (log == nullptr || !log->is_open()) return;
+  if (log == nullptr || !log->IsOpen()) return;
   std::va_list args;
   va_start(args, format);
   log->WriteV(format, args);
   va_end(args);
 }
+
+}  // namespace tfs

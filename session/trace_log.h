@@ -19,6 +19,8 @@
 #include <cstdarg>
 #include <string>
 
+namespace tfs {
+
 class TraceLog {
  public:
   static constexpr const char* kFileName = "INSInfo2_Trace.log";
@@ -38,7 +40,7 @@ class TraceLog {
   // leaves the log closed. Never throws.
   bool Open(const std::string& folder) noexcept;
   bool OpenDefault() noexcept;
-  bool is_open() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0; }
   void Close() noexcept;
 
   // Writes a time stamp and the formatted text when the log is open; does
@@ -53,3 +55,5 @@ class TraceLog {
 
 // The system's trace writer: writes through `log` when it is given and open.
 void WriteTrace(const TraceLog* log, const char* format, ...) noexcept;
+
+}  // namespace tfs

@@ -5,6 +5,8 @@
 #include "store/table_layout.h"
 #include "store/table_schema.h"
 
+namespace tfs {
+
 namespace {
 
 using Row = store::BlockRow;
@@ -29,3 +31,5 @@ HRESULT CBlockRecordSet::CreateTable(std::string_view name) noexcept {
 }
 
 tf::dao::TableDefInfo CBlockRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }
+
+}  // namespace tfs

@@ -7,6 +7,8 @@
 #include "store/record_set.h"
 #include "tfplatform/com/status.h"
 
+namespace tfs {
+
 namespace store {
 
 // The row buffer, one member per column in column order; a fresh row holds
@@ -31,3 +33,5 @@ class CBlockRecordSet : public store::CRecordSet<store::BlockRow> {
   // The table as created under `name`.
   static tf::dao::TableDefInfo Layout(std::string_view name);
 };
+
+}  // namespace tfs

@@ -5,6 +5,8 @@
 #include "store/table_layout.h"
 #include "store/table_schema.h"
 
+namespace tfs {
+
 namespace {
 
 using Row = store::BoundsRow;
@@ -30,3 +32,5 @@ HRESULT CBoundsRecordSet::CreateTable(std::string_view name) noexcept {
 }
 
 tf::dao::TableDefInfo CBoundsRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }
+
+}  // namespace tfs

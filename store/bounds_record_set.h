@@ -7,6 +7,8 @@
 #include "store/record_set.h"
 #include "tfplatform/com/status.h"
 
+namespace tfs {
+
 namespace store {
 
 // The row buffer, one member per column in column order; a fresh row holds
@@ -32,3 +34,5 @@ class CBoundsRecordSet : public store::CRecordSet<store::BoundsRow> {
   // The table as created under `name`.
   static tf::dao::TableDefInfo Layout(std::string_view name);
 };
+
+}  // namespace tfs

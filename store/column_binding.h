@@ -9,7 +9,7 @@
 
 #include "tfplatform/com/types.h"
 
-namespace store {
+namespace tfs::store {
 
 // Members are texts (UTF-8), bytes, shorts, longs and doubles; a date is a
 // double member (an automation date) flagged as such.
@@ -19,7 +19,7 @@ struct ColumnBinding {
 
   std::string_view column;  // matched without regard to case
   Member member;
-  bool isDate = false;
+  bool is_date = false;
 };
 
-}  // namespace store
+}  // namespace tfs::store

@@ -5,6 +5,8 @@
 #include "store/table_layout.h"
 #include "store/table_schema.h"
 
+namespace tfs {
+
 namespace {
 
 using Row = store::ConnectionRow;
@@ -28,3 +30,5 @@ HRESULT CConnectionRecordSet::CreateTable(std::string_view name) noexcept {
 }
 
 tf::dao::TableDefInfo CConnectionRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }
+
+}  // namespace tfs

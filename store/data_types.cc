@@ -7,6 +7,8 @@
 
 #include "tfplatform/com/debug_output.h"
 
+namespace tfs {
+
 namespace {
 
 constexpr const char* kInvalid = "<invalid>";
@@ -70,14 +72,14 @@ EuRange DefaultEuRange(LONG code) {
 
 }  // namespace
 
-std::string DataTypeName(LONG code, std::span<const LONG> lowBounds, std::span<const LONG> highBounds) {
+std::string DataTypeName(LONG code, std::span<const LONG> low_bounds, std::span<const LONG> high_bounds) {
   std::string name = code >= 0 && code <= kLastNamedDataType ? kNamesAndTokens[code].name : kInvalid;
-  const std::size_t dimensions = std::min(lowBounds.size(), highBounds.size());
+  const std::size_t dimensions = std::min(low_bounds.size(), high_bounds.size());
   if (dimensions == 0) return name;
   name += '[';
   for (std::size_t i = 0; i < dimensions; ++i) {
     char bounds[32];
-    std::snprintf(bounds, sizeof bounds, "%d...%d,", lowBounds[i], highBounds[i]);
+    std::snprintf(bounds, sizeof bounds, "%d...%d,", low_bounds[i], high_bounds[i]);
     name += bounds;
   }
   name.back() = ']';
@@ -127,3 +129,5 @@ VARTYPE DataTypeToVarType(LONG code) {
 double DefaultEuLow(LONG code) { return DefaultEuRange(code).low; }
 
 double DefaultEuHigh(LONG code) { return DefaultEuRange(code).high; }
+
+}  // namespace tfs

@@ -10,6 +10,8 @@
 #include "tfplatform/com/variant.h"
 #include "tfserver/constants.h"
 
+namespace tfs {
+
 // A symbol that stands for a data block; only the tables use this code.
 inline constexpr LONG kDataTypeDb = 25;
 
@@ -21,7 +23,7 @@ inline constexpr LONG kLastTokenDataType = 29;
 // outside the name table), followed, when the bound lists are not empty, by
 // the bounds of each dimension: INT[0...9,1...3]. The lists hold one pair per
 // dimension; a longer list's extra entries are ignored.
-std::string DataTypeName(LONG code, std::span<const LONG> lowBounds = {}, std::span<const LONG> highBounds = {});
+std::string DataTypeName(LONG code, std::span<const LONG> low_bounds = {}, std::span<const LONG> high_bounds = {});
 
 // The runtime token of the code as runtime names spell it ("X", "W", "DINT",
 // "<invalid>" for an unused code up to 29); null for a code without an entry
@@ -37,3 +39,5 @@ VARTYPE DataTypeToVarType(LONG code);
 // The default engineering-unit range of the code (0 to 0 where none is given).
 double DefaultEuLow(LONG code);
 double DefaultEuHigh(LONG code);
+
+}  // namespace tfs

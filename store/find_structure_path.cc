@@ -6,14 +6,16 @@
 #include "store/sql_text.h"
 #include "tfplatform/dao/dao_error.h"
 
+namespace tfs {
+
 namespace {
 
 // The ID that bounds the subtree of the current row: the ID of the next row
 // matching `boundFilter` (a row at the same level or above), else one past
 // the last row's ID. The record set then stands on the bounding row, or on
 // the last row.
-std::int64_t SubtreeEnd(CStructureRecordSet& structure, const std::string& boundFilter) {
-  if (structure.FindNext(boundFilter)) return structure.m_ID;
+std::int64_t SubtreeEnd(CStructureRecordSet& structure, const std::string& bound_filter) {
+  if (structure.FindNext(bound_filter)) return structure.m_ID;
   // IDs may have gaps (deleting a member leaves one), so the row count plus
   // one could fall inside the last tree; one past the highest ID never does,
   // and equals the row count plus one when the IDs run from 1 without gaps.
@@ -32,21 +34,23 @@ bool FindStructurePath(CStructureRecordSet& structure, std::span<const std::stri
   try {
     if (!structure.FindFirst(LevelAndNameFilter(1, path[1]))) return false;
     std::int64_t start = structure.m_ID;
-    tf::dao::Bookmark startRow = structure.GetBookmark();
+    tf::dao::Bookmark start_row = structure.GetBookmark();
     std::int64_t end = SubtreeEnd(structure, "[Level] = 1");
-    structure.SetBookmark(startRow);
+    structure.SetBookmark(start_row);
     for (std::size_t level = 2; level < path.size(); ++level) {
       // The next match in ID order; inside the subtree only when it comes
       // before the subtree's bound.
       if (!structure.FindNext(LevelAndNameFilter(level, path[level]))) return false;
       start = structure.m_ID;
       if (start >= end) return false;
-      startRow = structure.GetBookmark();
+      start_row = structure.GetBookmark();
       end = SubtreeEnd(structure, "[Level] <= " + std::to_string(level));
-      structure.SetBookmark(startRow);
+      structure.SetBookmark(start_row);
     }
     return true;
   } catch (const tf::dao::DaoError&) {
     return false;
   }
 }
+
+}  // namespace tfs

@@ -6,6 +6,8 @@
 
 #include "store/structure_record_set.h"
 
+namespace tfs {
+
 // Positions `structure` (an open record set over one Structure table in
 // ascending ID) on the row that `path` names: path[0] is the resource and
 // not used, path[1] a block symbol (its level-1 row), path[2], path[3], ...
@@ -14,3 +16,5 @@
 // its row. Any engine error gives false. A few indexed finds per element,
 // whatever the size of the table.
 bool FindStructurePath(CStructureRecordSet& structure, std::span<const std::string> path);
+
+}  // namespace tfs

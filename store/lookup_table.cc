@@ -5,6 +5,8 @@
 #include "store/table_layout.h"
 #include "store/table_schema.h"
 
+namespace tfs {
+
 namespace {
 
 using Row = store::LookupTableRow;
@@ -32,3 +34,5 @@ HRESULT CLookupTable::CreateTable(std::string_view name) noexcept {
 }
 
 tf::dao::TableDefInfo CLookupTable::Layout(std::string_view name) { return kTable.Layout(name); }
+
+}  // namespace tfs

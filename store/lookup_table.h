@@ -8,6 +8,8 @@
 #include "store/record_set.h"
 #include "tfplatform/com/status.h"
 
+namespace tfs {
+
 namespace store {
 
 struct LookupTableRow {
@@ -30,3 +32,5 @@ class CLookupTable : public store::CRecordSet<store::LookupTableRow> {
   // The table as created under `name`.
   static tf::dao::TableDefInfo Layout(std::string_view name);
 };
+
+}  // namespace tfs

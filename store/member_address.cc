@@ -2,32 +2,36 @@
 
 #include <cstdio>
 
+namespace tfs {
+
 namespace {
 
-std::string WithSuffix(std::string_view blockAddress, const char* format, LONG byte, LONG bit = 0) {
+std::string WithSuffix(std::string_view block_address, const char* format, LONG byte, LONG bit = 0) {
   char suffix[48];
   std::snprintf(suffix, sizeof suffix, format, byte, bit);
-  std::string address(blockAddress);
+  std::string address(block_address);
   address += suffix;
   return address;
 }
 
 }  // namespace
 
-std::string FormatMemberAddress(std::string_view blockAddress, LONG size, LONG bitOffset) {
-  const LONG byte = bitOffset >> 3;
+std::string FormatMemberAddress(std::string_view block_address, LONG size, LONG bit_offset) {
+  const LONG byte = bit_offset >> 3;
   switch (size) {
     case 1:
-      return WithSuffix(blockAddress, ".DBX%d.%d", byte, bitOffset & 7);
+      return WithSuffix(block_address, ".DBX%d.%d", byte, bit_offset & 7);
     case 16:
-      return WithSuffix(blockAddress, ".DBW%d", byte);
+      return WithSuffix(block_address, ".DBW%d", byte);
     case 32:
-      return WithSuffix(blockAddress, ".DBD%d", byte);
+      return WithSuffix(block_address, ".DBD%d", byte);
     default:
-      return WithSuffix(blockAddress, ".DBB%d", byte);
+      return WithSuffix(block_address, ".DBB%d", byte);
   }
 }
 
-std::string FormatStructuredMemberAddress(std::string_view blockAddress, LONG bitOffset) {
-  return WithSuffix(blockAddress, ".DBB%d", bitOffset >> 3);
+std::string FormatStructuredMemberAddress(std::string_view block_address, LONG bit_offset) {
+  return WithSuffix(block_address, ".DBB%d", bit_offset >> 3);
 }
+
+}  // namespace tfs

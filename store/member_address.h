@@ -8,6 +8,8 @@
 
 #include "tfplatform/com/types.h"
 
+namespace tfs {
+
 // Where a row has no address (block rows, structured members of a symbolic
 // resource).
 inline constexpr std::string_view kNoAddress = "---";
@@ -16,7 +18,9 @@ inline constexpr std::string_view kNoAddress = "---";
 // "DB10.DBD6", any other a byte "DB10.DBB1". The byte is the bit offset
 // shifted right by 3 (an arithmetic shift: a negative offset stays negative),
 // the bit the offset's low three bits.
-std::string FormatMemberAddress(std::string_view blockAddress, LONG size, LONG bitOffset);
+std::string FormatMemberAddress(std::string_view block_address, LONG size, LONG bit_offset);
 
 // A structured member takes the byte form whatever its Size.
-std::string FormatStructuredMemberAddress(std::string_view blockAddress, LONG bitOffset);
+std::string FormatStructuredMemberAddress(std::string_view block_address, LONG bit_offset);
+
+}  // namespace tfs

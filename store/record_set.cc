@@ -5,7 +5,7 @@
 
 #include "tfplatform/dao/schema.h"
 
-namespace store {
+namespace tfs::store {
 
 namespace {
 
@@ -14,39 +14,39 @@ using tf::dao::ErrorNumber;
 
 }  // namespace
 
-RecordSetCore::RecordSetCore(tf::dao::Database* database, std::size_t columnCount, std::string_view defaultSource)
+RecordSetCore::RecordSetCore(tf::dao::Database* database, std::size_t column_count, std::string_view default_source)
     : database_(database),
-      defaultSource_(defaultSource),
-      fieldIndexes_(columnCount, -1),
-      null_(columnCount, 1),
-      dirty_(columnCount, 0) {}
+      default_source_(default_source),
+      field_indexes_(column_count, -1),
+      null_(column_count, 1),
+      dirty_(column_count, 0) {}
 
 RecordSetCore::~RecordSetCore() = default;
 
-void RecordSetCore::Open(std::string_view source, bool forwardOnly) {
+void RecordSetCore::Open(std::string_view source, bool forward_only) {
   Close();
-  if (source.empty()) source = defaultSource_;
+  if (source.empty()) source = default_source_;
   if (database_ == nullptr) throw DaoError(ErrorNumber::kGeneric, "The record set has no database.");
   if (source.empty()) throw DaoError(ErrorNumber::kGeneric, "The record set has no source.");
   std::unique_ptr<tf::dao::Recordset> opened =
-      database_->OpenRecordset(source, tf::dao::dbOpenDynaset, forwardOnly ? tf::dao::dbForwardOnly : 0);
-  std::vector<int> indexes(fieldIndexes_.size());
+      database_->OpenRecordset(source, tf::dao::dbOpenDynaset, forward_only ? tf::dao::dbForwardOnly : 0);
+  std::vector<int> indexes(field_indexes_.size());
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     indexes[i] = opened->FieldIndex(ColumnName(i));
     if (indexes[i] < 0) {
       throw DaoError(ErrorNumber::kItemNotFound, "Item not found in this collection: " + std::string(ColumnName(i)));
     }
   }
-  fieldIndexes_ = std::move(indexes);
+  field_indexes_ = std::move(indexes);
   recordset_ = std::move(opened);
-  editMode_ = EditMode::kNone;
+  edit_mode_ = EditMode::kNone;
   ReadCurrentRow();
 }
 
 bool RecordSetCore::IsOpen() const { return recordset_ != nullptr && recordset_->IsOpen(); }
 
 void RecordSetCore::Close() {
-  editMode_ = EditMode::kNone;
+  edit_mode_ = EditMode::kNone;
   if (recordset_ == nullptr) return;
   std::unique_ptr<tf::dao::Recordset> closing = std::move(recordset_);
   closing->Close();
@@ -117,7 +117,7 @@ void RecordSetCore::AddNew() {
   Recordset().AddNew();
   EmptyMembers();
   TakeSnapshot();
-  editMode_ = EditMode::kAddNew;
+  edit_mode_ = EditMode::kAddNew;
 }
 
 void RecordSetCore::Edit() {
@@ -126,36 +126,36 @@ void RecordSetCore::Edit() {
   ReadCurrentRow();
   Recordset().Edit();
   TakeSnapshot();
-  editMode_ = EditMode::kEdit;
+  edit_mode_ = EditMode::kEdit;
 }
 
 void RecordSetCore::Update() {
   tf::dao::Recordset& recordset = Recordset();
-  if (editMode_ == EditMode::kNone) {
+  if (edit_mode_ == EditMode::kNone) {
     throw DaoError(ErrorNumber::kGeneric, "Update or CancelUpdate without AddNew or Edit.");
   }
-  for (std::size_t i = 0; i < fieldIndexes_.size(); ++i) {
+  for (std::size_t i = 0; i < field_indexes_.size(); ++i) {
     const bool changed = MemberChanged(i);
     if (!changed && !dirty_[i]) continue;
-    recordset.SetValue(fieldIndexes_[i], !changed && null_[i] ? tf::dao::Value() : MemberValue(i));
+    recordset.SetValue(field_indexes_[i], !changed && null_[i] ? tf::dao::Value() : MemberValue(i));
   }
   // A failed Update leaves the edit pending, members as they are, so the
   // caller may correct them or cancel.
   recordset.Update();
-  editMode_ = EditMode::kNone;
+  edit_mode_ = EditMode::kNone;
   ReadCurrentRow();
 }
 
 void RecordSetCore::CancelUpdate() {
   tf::dao::Recordset& recordset = Recordset();
   recordset.CancelUpdate();
-  editMode_ = EditMode::kNone;
+  edit_mode_ = EditMode::kNone;
   ReadCurrentRow();
 }
 
 void RecordSetCore::Delete() {
   Recordset().Delete();
-  editMode_ = EditMode::kNone;
+  edit_mode_ = EditMode::kNone;
   EmptyMembers();
 }
 
@@ -163,7 +163,7 @@ bool RecordSetCore::CanAppend() const { return Recordset().CanAppend(); }
 
 void RecordSetCore::Requery() {
   Recordset().Requery();
-  editMode_ = EditMode::kNone;
+  edit_mode_ = EditMode::kNone;
   ReadCurrentRow();
 }
 
@@ -189,10 +189,10 @@ void RecordSetCore::ReadCurrentRow() {
     EmptyMembers();
     return;
   }
-  recordset.GetValues(fieldIndexes_, rowValues_);
-  for (std::size_t i = 0; i < fieldIndexes_.size(); ++i) {
-    LoadMember(i, rowValues_[i]);
-    null_[i] = rowValues_[i].IsNull() ? 1 : 0;
+  recordset.GetValues(field_indexes_, row_values_);
+  for (std::size_t i = 0; i < field_indexes_.size(); ++i) {
+    LoadMember(i, row_values_[i]);
+    null_[i] = row_values_[i].IsNull() ? 1 : 0;
   }
   std::fill(dirty_.begin(), dirty_.end(), 0);
 }
@@ -203,4 +203,4 @@ void RecordSetCore::EmptyMembers() {
   std::fill(dirty_.begin(), dirty_.end(), 0);
 }
 
-}  // namespace store
+}  // namespace tfs::store

@@ -42,7 +42,7 @@
 #include "tfplatform/dao/recordset.h"
 #include "tfplatform/dao/value.h"
 
-namespace store {
+namespace tfs::store {
 
 class RecordSetCore {
  public:
@@ -57,7 +57,7 @@ class RecordSetCore {
   // updatable keyed record set, forward-only when asked; an empty source
   // means the class's default source. An open record set is closed first.
   // A bound column missing from the source raises 3265.
-  void Open(std::string_view source = {}, bool forwardOnly = false);
+  void Open(std::string_view source = {}, bool forward_only = false);
   bool IsOpen() const;
   void Close();
   // The layer's record set, for what the record class does not pass through.
@@ -97,7 +97,7 @@ class RecordSetCore {
   void SetAllFieldsDirty(bool dirty = true);
 
  protected:
-  RecordSetCore(tf::dao::Database* database, std::size_t columnCount, std::string_view defaultSource);
+  RecordSetCore(tf::dao::Database* database, std::size_t column_count, std::string_view default_source);
 
   // By position in the binding table.
   void SetColumnNull(std::size_t column, bool null);
@@ -125,13 +125,13 @@ class RecordSetCore {
   void EmptyMembers();
 
   tf::dao::Database* database_;
-  std::string defaultSource_;
+  std::string default_source_;
   std::unique_ptr<tf::dao::Recordset> recordset_;
-  std::vector<int> fieldIndexes_;  // the layer's index of each bound column
-  std::vector<tf::dao::Value> rowValues_;  // the current row as last read
+  std::vector<int> field_indexes_;          // the layer's index of each bound column
+  std::vector<tf::dao::Value> row_values_;  // the current row as last read
   std::vector<std::uint8_t> null_;
   std::vector<std::uint8_t> dirty_;
-  EditMode editMode_ = EditMode::kNone;
+  EditMode edit_mode_ = EditMode::kNone;
 };
 
 // A record class over the row type Row: derives from Row, so the members are
@@ -164,8 +164,8 @@ class CRecordSet : public Row, public RecordSetCore {
   std::span<const Binding> Bindings() const { return bindings_; }
 
  protected:
-  CRecordSet(tf::dao::Database* database, std::span<const Binding> bindings, std::string_view defaultSource = {})
-      : RecordSetCore(database, bindings.size(), defaultSource), bindings_(bindings) {}
+  CRecordSet(tf::dao::Database* database, std::span<const Binding> bindings, std::string_view default_source = {})
+      : RecordSetCore(database, bindings.size(), default_source), bindings_(bindings) {}
 
  private:
   template <class T>
@@ -204,7 +204,7 @@ class CRecordSet : public Row, public RecordSetCore {
           if constexpr (std::is_same_v<T, std::string>) {
             return source.empty() ? tf::dao::Value() : tf::dao::Value::Text(source);
           } else if constexpr (std::is_same_v<T, double>) {
-            return binding.isDate ? tf::dao::Value::Date(source) : tf::dao::Value::Double(source);
+            return binding.is_date ? tf::dao::Value::Date(source) : tf::dao::Value::Double(source);
           } else {
             return tf::dao::Value::Integer(source);
           }
@@ -232,4 +232,4 @@ class CRecordSet : public Row, public RecordSetCore {
   Row snapshot_;
 };
 
-}  // namespace store
+}  // namespace tfs::store

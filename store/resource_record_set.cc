@@ -5,6 +5,8 @@
 #include "store/table_layout.h"
 #include "store/table_schema.h"
 
+namespace tfs {
+
 namespace {
 
 using Row = store::ResourceRow;
@@ -36,3 +38,5 @@ HRESULT CResourceRecordSet::CreateTable(std::string_view name) noexcept {
 }
 
 tf::dao::TableDefInfo CResourceRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }
+
+}  // namespace tfs

@@ -2,6 +2,8 @@
 
 #include "tfplatform/com/text.h"
 
+namespace tfs {
+
 std::string QuoteSqlText(std::string_view text) {
   static constexpr std::string_view kBar = "' + CHR(124) + '";
   std::string quoted;
@@ -41,3 +43,5 @@ std::string MakeSafeName(std::string_view name) {
   }
   return safe;
 }
+
+}  // namespace tfs

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tfs {
+
 // The inside of an SQL text literal '...': every apostrophe doubled, then
 // every vertical bar replaced by "' + CHR(124) + '" (the literal is closed,
 // the character 124 joined, the literal reopened). The apostrophes that the
@@ -20,3 +22,5 @@ std::string MakeSafeName(std::string_view name);
 
 // The width of Resource ID in characters: MakeSafeName never returns more.
 inline constexpr std::size_t kSafeNameMaxCharacters = 50;
+
+}  // namespace tfs

@@ -5,6 +5,8 @@
 #include "store/table_names.h"
 #include "tfplatform/dao/engine.h"
 
+namespace tfs {
+
 void DeclareStoreIndexes() {
   tf::dao::Engine& engine = tf::dao::Engine::Instance();
   const std::string structure = std::string(store::KindWord(store::ResourceTable::kStructure)) + " ";
@@ -13,3 +15,5 @@ void DeclareStoreIndexes() {
   engine.DeclareExtraIndex({structure, "Name", {"Symbol Name", "ID"}});
   engine.DeclareExtraIndex({std::string(store::kLookupTableName), "ElementName", {"ElementName"}});
 }
+
+}  // namespace tfs

@@ -1,6 +1,8 @@
 // The indexes the system's filters need beside the tables' own keys.
 #pragma once
 
+namespace tfs {
+
 // Declares them to the engine before the first tag file is opened or table
 // created: the engine adds them to every table created afterwards and to the
 // tables of every tag file opened writable. They are not part of any table's
@@ -17,3 +19,5 @@
 // The Tag List's sweeps (Updated, Source with Time Stamp) visit most rows
 // and clear or delete them; an index there would only slow every write.
 void DeclareStoreIndexes();
+
+}  // namespace tfs

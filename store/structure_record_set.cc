@@ -5,6 +5,8 @@
 #include "store/table_layout.h"
 #include "store/table_schema.h"
 
+namespace tfs {
+
 namespace {
 
 using Row = store::StructureRow;
@@ -41,3 +43,5 @@ HRESULT CStructureRecordSet::CreateTable(std::string_view name) noexcept {
 }
 
 tf::dao::TableDefInfo CStructureRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }
+
+}  // namespace tfs

@@ -8,6 +8,8 @@
 #include "store/record_set.h"
 #include "tfplatform/com/status.h"
 
+namespace tfs {
+
 namespace store {
 
 // The row buffer, one member per column in column order; a fresh row holds
@@ -44,3 +46,5 @@ class CStructureRecordSet : public store::CRecordSet<store::StructureRow> {
   // The table as created under `name`.
   static tf::dao::TableDefInfo Layout(std::string_view name);
 };
+
+}  // namespace tfs

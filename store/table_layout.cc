@@ -4,7 +4,7 @@
 #include "tfplatform/dao/dao_error.h"
 #include "tfserver/status_codes.h"
 
-namespace store {
+namespace tfs::store {
 
 tf::dao::FieldInfo Column(std::string_view name, tf::dao::FieldType type, long size, long attributes) {
   tf::dao::FieldInfo field;
@@ -29,8 +29,8 @@ HRESULT CreateTableFromLayout(tf::dao::Database* database, TableLayoutFunction l
   try {
     // Normally declared by the server before it opens a tag file; declared
     // here too so that no path creates a table without them.
-    static const bool declared = (DeclareStoreIndexes(), true);
-    (void)declared;
+    static const bool kDeclared = (DeclareStoreIndexes(), true);
+    (void)kDeclared;
     // The layer appends the table with its indexes in one step, or adds nothing.
     database->CreateTableDef(layout(name));
     return S_OK;
@@ -39,4 +39,4 @@ HRESULT CreateTableFromLayout(tf::dao::Database* database, TableLayoutFunction l
   }
 }
 
-}  // namespace store
+}  // namespace tfs::store

@@ -7,7 +7,7 @@
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/schema.h"
 
-namespace store {
+namespace tfs::store {
 
 // A column as created: name, type, size handed to the engine (it matters
 // only for text columns) and field attributes. Any column may be null.
@@ -24,4 +24,4 @@ using TableLayoutFunction = tf::dao::TableDefInfo (*)(std::string_view name);
 // an engine error, memory); a failed call adds no table.
 HRESULT CreateTableFromLayout(tf::dao::Database* database, TableLayoutFunction layout, std::string_view name) noexcept;
 
-}  // namespace store
+}  // namespace tfs::store

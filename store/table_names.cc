@@ -1,6 +1,6 @@
 #include "store/table_names.h"
 
-namespace store {
+namespace tfs::store {
 
 namespace {
 
@@ -10,41 +10,41 @@ constexpr std::array<std::string_view, 5> kKindWords = {"Tag List", "Structure",
 
 std::string_view KindWord(ResourceTable kind) { return kKindWords[static_cast<std::size_t>(kind)]; }
 
-std::string TableName(ResourceTable kind, std::string_view resourceId) {
+std::string TableName(ResourceTable kind, std::string_view resource_id) {
   std::string name(KindWord(kind));
   name += ' ';
-  name += resourceId;
+  name += resource_id;
   return name;
 }
 
-std::string BracketedTableName(ResourceTable kind, std::string_view resourceId) {
-  return Bracketed(TableName(kind, resourceId));
+std::string BracketedTableName(ResourceTable kind, std::string_view resource_id) {
+  return Bracketed(TableName(kind, resource_id));
 }
 
-std::string Bracketed(std::string_view tableName) {
+std::string Bracketed(std::string_view table_name) {
   std::string name;
-  name.reserve(tableName.size() + 2);
+  name.reserve(table_name.size() + 2);
   name += '[';
-  name += tableName;
+  name += table_name;
   name += ']';
   return name;
 }
 
-std::string RelationName(std::string_view resourceId) {
-  std::string name(resourceId);
+std::string RelationName(std::string_view resource_id) {
+  std::string name(resource_id);
   name += kRelationSuffix;
   return name;
 }
 
-tf::dao::RelationInfo StructureBoundsRelation(std::string_view resourceId) {
+tf::dao::RelationInfo StructureBoundsRelation(std::string_view resource_id) {
   tf::dao::RelationInfo relation;
-  relation.name = RelationName(resourceId);
-  relation.table = TableName(ResourceTable::kStructure, resourceId);
-  relation.foreignTable = TableName(ResourceTable::kBounds, resourceId);
+  relation.name = RelationName(resource_id);
+  relation.table = TableName(ResourceTable::kStructure, resource_id);
+  relation.foreign_table = TableName(ResourceTable::kBounds, resource_id);
   relation.field = "ID";
-  relation.foreignField = "ID";
+  relation.foreign_field = "ID";
   relation.attributes = kCascadeRelationAttributes;
   return relation;
 }
 
-}  // namespace store
+}  // namespace tfs::store

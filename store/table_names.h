@@ -8,7 +8,7 @@
 
 #include "tfplatform/dao/schema.h"
 
-namespace store {
+namespace tfs::store {
 
 inline constexpr std::string_view kResourceTableName = "Resource";
 inline constexpr std::string_view kLookupTableName = "Lookup Table";
@@ -31,20 +31,20 @@ inline constexpr std::array<ResourceTable, 5> kResourceTableDeletionOrder = {
 std::string_view KindWord(ResourceTable kind);
 
 // The name toward the engine's table-definition operations: "Tag List PLC1".
-std::string TableName(ResourceTable kind, std::string_view resourceId);
+std::string TableName(ResourceTable kind, std::string_view resource_id);
 // The name inside SQL text: "[Tag List PLC1]".
-std::string BracketedTableName(ResourceTable kind, std::string_view resourceId);
+std::string BracketedTableName(ResourceTable kind, std::string_view resource_id);
 // Any table name in brackets: "[Resource]".
-std::string Bracketed(std::string_view tableName);
+std::string Bracketed(std::string_view table_name);
 
 // The relation between Structure <id> and Bounds <id>: "<id> UpdateDeleteCascade1".
 inline constexpr std::string_view kRelationSuffix = " UpdateDeleteCascade1";
 // Update cascade plus delete cascade.
 inline constexpr long kCascadeRelationAttributes = tf::dao::dbRelationUpdateCascade | tf::dao::dbRelationDeleteCascade;
-std::string RelationName(std::string_view resourceId);
+std::string RelationName(std::string_view resource_id);
 // Primary table Structure <id>, foreign table Bounds <id>, ID to ID, with
 // update and delete cascade: deleting a Structure row deletes its bounds, and
 // changing its ID moves them along.
-tf::dao::RelationInfo StructureBoundsRelation(std::string_view resourceId);
+tf::dao::RelationInfo StructureBoundsRelation(std::string_view resource_id);
 
-}  // namespace store
+}  // namespace tfs::store

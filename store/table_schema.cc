@@ -1,6 +1,6 @@
 #include "store/table_schema.h"
 
-namespace store {
+namespace tfs::store {
 
 tf::dao::IndexInfo TableIndex::Info() const {
   tf::dao::IndexInfo index;
@@ -9,8 +9,8 @@ tf::dao::IndexInfo TableIndex::Info() const {
   index.primary = primary;
   index.unique = unique;
   index.required = required;
-  index.ignoreNulls = ignoreNulls;
+  index.ignore_nulls = ignore_nulls;
   return index;
 }
 
-}  // namespace store
+}  // namespace tfs::store

@@ -23,7 +23,7 @@
 #include "tfplatform/dao/schema.h"
 #include "tfplatform/text/ascii.h"
 
-namespace store {
+namespace tfs::store {
 
 namespace schema_error {
 
@@ -74,12 +74,12 @@ struct TableColumn {
   std::optional<typename ColumnBinding<Row>::Member> member;
   // The name the binding matches the column by, when it spells the column's
   // name in another case (the engine matches names without regard to case).
-  std::string_view boundAs;
+  std::string_view bound_as;
 
   consteval TableColumn BoundAs(std::string_view spelling) const {
     if (!tf::text::EqualsIgnoringAsciiCase(spelling, name)) schema_error::BoundNameIsNotTheColumnName();
     TableColumn column = *this;
-    column.boundAs = spelling;
+    column.bound_as = spelling;
     return column;
   }
 };
@@ -107,13 +107,13 @@ struct TableIndex {
 
   std::string_view name;
   std::array<std::string_view, kMaxIndexFields> fields{};
-  std::size_t fieldCount = 0;
+  std::size_t field_count = 0;
   bool primary = false;
   bool unique = false;
   bool required = false;
-  bool ignoreNulls = false;
+  bool ignore_nulls = false;
 
-  constexpr std::span<const std::string_view> Fields() const { return {fields.data(), fieldCount}; }
+  constexpr std::span<const std::string_view> Fields() const { return {fields.data(), field_count}; }
   tf::dao::IndexInfo Info() const;
 };
 
@@ -122,7 +122,7 @@ consteval TableIndex IndexOver(std::string_view name, std::initializer_list<std:
   if (fields.size() > TableIndex::kMaxIndexFields) schema_error::TooManyIndexFields();
   TableIndex index;
   index.name = name;
-  for (std::string_view field : fields) index.fields[index.fieldCount++] = field;
+  for (std::string_view field : fields) index.fields[index.field_count++] = field;
   return index;
 }
 
@@ -140,7 +140,7 @@ consteval TableIndex PrimaryKey(std::initializer_list<std::string_view> fields) 
 consteval TableIndex UniqueIndex(std::string_view name, std::initializer_list<std::string_view> fields) {
   TableIndex index = IndexOver(name, fields);
   index.unique = true;
-  index.ignoreNulls = true;
+  index.ignore_nulls = true;
   return index;
 }
 
@@ -148,21 +148,21 @@ consteval TableIndex UniqueIndex(std::string_view name, std::initializer_list<st
 // them: the bound columns in column order. It is built and checked while
 // compiling; keep it in a constexpr variable at namespace scope, as the record
 // class holds on to its binding for the program's lifetime.
-template <class Row, std::size_t ColumnCount, std::size_t IndexCount>
+template <class Row, std::size_t kColumnCount, std::size_t kIndexCount>
 class TableSchema {
  public:
-  consteval TableSchema(const std::array<TableColumn<Row>, ColumnCount>& columns,
-                        const std::array<TableIndex, IndexCount>& indexes)
+  consteval TableSchema(const std::array<TableColumn<Row>, kColumnCount>& columns,
+                        const std::array<TableIndex, kIndexCount>& indexes)
       : columns_(columns), indexes_(indexes) {
-    for (std::size_t i = 0; i < ColumnCount; ++i) {
+    for (std::size_t i = 0; i < kColumnCount; ++i) {
       const TableColumn<Row>& column = columns_[i];
       for (std::size_t j = 0; j < i; ++j) {
         if (tf::text::EqualsIgnoringAsciiCase(columns_[j].name, column.name)) schema_error::ColumnNameRepeated();
         if (column.member && columns_[j].member == column.member) schema_error::MemberBoundTwice();
       }
       if (!column.member) continue;
-      bindings_[boundCount_++] = ColumnBinding<Row>{column.boundAs.empty() ? column.name : column.boundAs,
-                                                    *column.member, column.type == tf::dao::FieldType::kDate};
+      bindings_[bound_count_++] = ColumnBinding<Row>{column.bound_as.empty() ? column.name : column.bound_as,
+                                                     *column.member, column.type == tf::dao::FieldType::kDate};
     }
     for (const TableIndex& index : indexes_) {
       for (std::string_view field : index.Fields()) {
@@ -172,17 +172,17 @@ class TableSchema {
   }
 
   // What the record class exchanges, in column order.
-  constexpr std::span<const ColumnBinding<Row>> Bindings() const { return {bindings_.data(), boundCount_}; }
+  constexpr std::span<const ColumnBinding<Row>> Bindings() const { return {bindings_.data(), bound_count_}; }
 
   // The table as created under `name`.
   tf::dao::TableDefInfo Layout(std::string_view name) const {
     tf::dao::TableDefInfo table;
     table.name = name;
-    table.fields.reserve(ColumnCount);
+    table.fields.reserve(kColumnCount);
     for (const TableColumn<Row>& column : columns_) {
       table.fields.push_back(Column(column.name, column.type, column.size, column.attributes));
     }
-    table.indexes.reserve(IndexCount);
+    table.indexes.reserve(kIndexCount);
     for (const TableIndex& index : indexes_) table.indexes.push_back(index.Info());
     return table;
   }
@@ -195,10 +195,10 @@ class TableSchema {
     return false;
   }
 
-  std::array<TableColumn<Row>, ColumnCount> columns_;
-  std::array<TableIndex, IndexCount> indexes_;
-  std::array<ColumnBinding<Row>, ColumnCount> bindings_{};
-  std::size_t boundCount_ = 0;
+  std::array<TableColumn<Row>, kColumnCount> columns_;
+  std::array<TableIndex, kIndexCount> indexes_;
+  std::array<ColumnBinding<Row>, kColumnCount> bindings_{};
+  std::size_t bound_count_ = 0;
 };
 
-}  // namespace store
+}  // namespace tfs::store

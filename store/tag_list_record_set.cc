@@ -5,6 +5,8 @@
 #include "store/table_layout.h"
 #include "store/table_schema.h"
 
+namespace tfs {
+
 namespace {
 
 using Row = store::TagListRow;
@@ -38,3 +40,5 @@ HRESULT CTagListRecordSet::CreateTable(std::string_view name) noexcept {
 }
 
 tf::dao::TableDefInfo CTagListRecordSet::Layout(std::string_view name) { return kTable.Layout(name); }
+
+}  // namespace tfs

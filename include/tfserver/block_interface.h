@@ -5,6 +5,7 @@
 #include "tfplatform/com/dispatch.h"
 #include "tfserver/constants.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 struct ITFBlock2;
 
 // lLevel is the member's depth (2 for a direct member of the block); lOffset
@@ -37,3 +38,4 @@ struct ITFInterface2 : IDispatch {
   ~ITFInterface2() = default;
 };
 TF_DECLARE_INTERFACE_ID(ITFInterface2, "B2472EC1-1E03-48F4-B00A-E599D9CEB410")
+// NOLINTEND(readability-identifier-naming)

@@ -3,6 +3,7 @@
 
 #include "tfplatform/com/dispatch.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 struct ITFBlock2;
 struct ITFInterface2;
 struct ITFResource2;
@@ -40,3 +41,4 @@ struct ITFBlock2 : IDispatch {
   ~ITFBlock2() = default;
 };
 TF_DECLARE_INTERFACE_ID(ITFBlock2, "29C116F7-382B-4C8D-ABFE-991FD9D411AB")
+// NOLINTEND(readability-identifier-naming)

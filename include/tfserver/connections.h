@@ -4,6 +4,7 @@
 
 #include "tfplatform/com/dispatch.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 struct ITFConnection;
 struct ITFResource2;
 
@@ -36,3 +37,4 @@ struct ITFConnection : IDispatch {
   ~ITFConnection() = default;
 };
 TF_DECLARE_INTERFACE_ID(ITFConnection, "2A21B1F1-873A-43E4-8BC6-9D913A4AD2FE")
+// NOLINTEND(readability-identifier-naming)

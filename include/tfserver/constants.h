@@ -6,6 +6,7 @@
 
 #include "tfplatform/com/types.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 // Data type code of a symbol or structure member (the one-byte Data Type
 // column). The tables also use code 25 for a symbol that stands for a data
 // block; it has no constant here.
@@ -81,3 +82,4 @@ enum AttributeErrorConstants : LONG {
   ATTRIBUTE_NOT_AVAILABLE = 1,  // no such attribute for this element
   ATTRIBUTE_WRONG_TYPE = 2,     // the value's variant type is not the one the attribute takes
 };
+// NOLINTEND(readability-identifier-naming)

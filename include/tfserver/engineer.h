@@ -4,6 +4,7 @@
 
 #include "tfplatform/com/dispatch.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 struct ITFEngineer2 : IDispatch {
   // The tag-file path as stored (upper case).
   STDMETHOD(get_TagFile)(BSTR* pVal) = 0;
@@ -18,3 +19,4 @@ struct ITFEngineer2 : IDispatch {
   ~ITFEngineer2() = default;
 };
 TF_DECLARE_INTERFACE_ID(ITFEngineer2, "8C292D17-AC79-443C-8495-8563141026AE")
+// NOLINTEND(readability-identifier-naming)

@@ -8,6 +8,7 @@
 
 #include "tfplatform/com/dispatch.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 struct ITFDataChangeSink : IDispatch {
   // The server passes three empty variants and does not look at the result.
   STDMETHOD(OnDataChanged)(VARIANT varSource, VARIANT varItems, VARIANT varReserved) = 0;
@@ -16,3 +17,4 @@ struct ITFDataChangeSink : IDispatch {
   ~ITFDataChangeSink() = default;
 };
 TF_DECLARE_INTERFACE_ID(ITFDataChangeSink, "A2576A24-D51C-4990-9A2B-FB92ADBF0D6D")
+// NOLINTEND(readability-identifier-naming)

@@ -4,6 +4,7 @@
 
 #include "tfplatform/com/dispatch.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 struct ITFBlocks2;
 struct ITFConnections;
 struct ITFEngineer2;
@@ -75,3 +76,4 @@ struct IControlEngine : IDispatch {
   ~IControlEngine() = default;
 };
 TF_DECLARE_INTERFACE_ID(IControlEngine, "6A92EA58-A363-4F1B-8E13-A225850243F3")
+// NOLINTEND(readability-identifier-naming)

@@ -6,6 +6,7 @@
 #include "tfplatform/com/status.h"
 #include "tfplatform/host/ns_status.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 // The tree cursor stands where the operation needs an element.
 constexpr HRESULT E_WRONGLEVEL = TF_HR(0xC0040101);
 // A change-notification cookie that is not registered.
@@ -24,3 +25,4 @@ constexpr HRESULT E_CREATEDATABASEFAILED = TF_HR(0xC0040214);
 constexpr HRESULT E_ENTRYNOTFOUND = TF_HR(0xC0040215);
 // Only one of the two bounds arrays was given.
 constexpr HRESULT E_BOUNDSINCOMPLETE = TF_HR(0xC0040218);
+// NOLINTEND(readability-identifier-naming)

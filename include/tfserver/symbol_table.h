@@ -6,6 +6,7 @@
 
 #include "tfplatform/com/dispatch.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 struct ITFResource2;
 
 // lDataType, lSource, lVisible and lAccess take DataTypeConstants,
@@ -54,3 +55,4 @@ struct ITFSymbolTable3 : IDispatch {
   ~ITFSymbolTable3() = default;
 };
 TF_DECLARE_INTERFACE_ID(ITFSymbolTable3, "171899E6-15A8-4497-93E8-0F043E83A315")
+// NOLINTEND(readability-identifier-naming)

@@ -8,6 +8,7 @@
 #include "tfplatform/host/ns_browse.h"
 #include "tfserver/constants.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 // Ordering takes NSOrderingFlags bits and Direction an NSBrowseDirection
 // value; both are LONG as in INSInfo2. SpecType, AttributeID and ID are not
 // read. Name, Address and Connection of the mutations are plain texts;
@@ -65,3 +66,4 @@ struct IUpdate2 : IDispatch {
   ~IUpdate2() = default;
 };
 TF_DECLARE_INTERFACE_ID(IUpdate2, "2917ACE3-041C-4B2A-99BB-87418BBD9D53")
+// NOLINTEND(readability-identifier-naming)

@@ -2,9 +2,9 @@
 // then in-process servers registered in the registry.
 #include "tfplatform/activation/activation.h"
 
-#include "class_keys.h"
-#include "loaded_modules.h"
-#include "registered_classes.h"
+#include "platform/activation/class_keys.h"
+#include "platform/activation/loaded_modules.h"
+#include "platform/activation/registered_classes.h"
 #include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfplatform/com/no_throw.h"

@@ -1,4 +1,4 @@
-#include "class_keys.h"
+#include "platform/activation/class_keys.h"
 
 #include <strings.h>
 

@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "moniker_base.h"
+#include "platform/activation/moniker_base.h"
 #include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/task_mem.h"
 
 namespace tf::moniker {
 namespace {
 
-using Parts = std::vector<ComPtr<IMoniker>>;
+using PartList = std::vector<ComPtr<IMoniker>>;
 
 class CompositeMoniker final : public MonikerBase {
  public:
-  explicit CompositeMoniker(Parts parts) : MonikerBase(MKSYS_GENERICCOMPOSITE), parts_(std::move(parts)) {}
+  explicit CompositeMoniker(PartList parts) : MonikerBase(MKSYS_GENERICCOMPOSITE), parts_(std::move(parts)) {}
 
-  const Parts& parts() const { return parts_; }
+  const PartList& Parts() const { return parts_; }
 
   // The rightmost part binds, with everything before it as its left.
   STDMETHODIMP BindToObject(IBindCtx* pbc, IMoniker* pmkToLeft, REFIID riid, void** ppvResult) override {
@@ -77,7 +77,7 @@ class CompositeMoniker final : public MonikerBase {
   }
 
   bool Equals(MonikerBase& other) override {
-    const Parts& theirs = static_cast<CompositeMoniker&>(other).parts_;
+    const PartList& theirs = static_cast<CompositeMoniker&>(other).parts_;
     if (theirs.size() != parts_.size()) return false;
     for (std::size_t i = 0; i < parts_.size(); ++i)
       if (parts_[i]->IsEqual(theirs[i].Get()) != S_OK) return false;
@@ -101,7 +101,7 @@ class CompositeMoniker final : public MonikerBase {
     if (parts_.size() == 2) {
       inner = parts_.front();
     } else {
-      auto* rest = new (std::nothrow) CompositeMoniker(Parts(parts_.begin(), parts_.end() - 1));
+      auto* rest = new (std::nothrow) CompositeMoniker(PartList(parts_.begin(), parts_.end() - 1));
       if (rest == nullptr) return E_OUTOFMEMORY;
       inner = ComPtr<IMoniker>::Adopt(rest);
     }
@@ -112,13 +112,13 @@ class CompositeMoniker final : public MonikerBase {
     return CreateGenericComposite(outer, inner.Get(), left.Put());
   }
 
-  const Parts parts_;
+  const PartList parts_;
 };
 
-void AppendParts(IMoniker* moniker, Parts& parts) {
+void AppendParts(IMoniker* moniker, PartList& parts) {
   MonikerBase* own = AsPlatformMoniker(moniker);
-  if (own != nullptr && own->kind() == MKSYS_GENERICCOMPOSITE) {
-    const Parts& inner = static_cast<CompositeMoniker*>(own)->parts();
+  if (own != nullptr && own->Kind() == MKSYS_GENERICCOMPOSITE) {
+    const PartList& inner = static_cast<CompositeMoniker*>(own)->Parts();
     parts.insert(parts.end(), inner.begin(), inner.end());
   } else {
     parts.emplace_back(moniker);
@@ -139,7 +139,7 @@ extern "C" HRESULT CreateGenericComposite(IMoniker* pmkFirst, IMoniker* pmkRest,
     return S_OK;
   }
   return tf::NoThrow([&] {
-    Parts parts;
+    PartList parts;
     AppendParts(pmkFirst, parts);
     AppendParts(pmkRest, parts);
     auto* composite = new (std::nothrow) CompositeMoniker(std::move(parts));

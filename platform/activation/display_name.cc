@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <string>
 
-#include "moniker_base.h"
+#include "platform/activation/moniker_base.h"
 #include "tfplatform/activation/file_path.h"
 #include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/text.h"

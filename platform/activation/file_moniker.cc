@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "class_keys.h"
-#include "moniker_base.h"
+#include "platform/activation/class_keys.h"
+#include "platform/activation/moniker_base.h"
 #include "tfplatform/activation/activation.h"
 #include "tfplatform/activation/file_path.h"
 #include "tfplatform/com/no_throw.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "moniker_base.h"
+#include "platform/activation/moniker_base.h"
 #include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/task_mem.h"
 

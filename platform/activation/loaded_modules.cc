@@ -6,7 +6,7 @@
 // activation went into it since the question was asked: each call into
 // DllGetClassObject counts a use, and an unloader that sees the count change
 // keeps the module.
-#include "loaded_modules.h"
+#include "platform/activation/loaded_modules.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "moniker_base.h"
+#include "platform/activation/moniker_base.h"
 
 #include "tfplatform/com/text.h"
 

@@ -39,7 +39,7 @@ class MonikerBase : public IMoniker {
   STDMETHOD(IsSystemMoniker)(DWORD* pdwMksys) override;
 
   // MKSYS_FILEMONIKER, MKSYS_ITEMMONIKER or MKSYS_GENERICCOMPOSITE.
-  DWORD kind() const { return kind_; }
+  DWORD Kind() const { return kind_; }
   // Equality with another of the platform's monikers of the same kind.
   virtual bool Equals(MonikerBase& other) = 0;
   virtual DWORD HashValue() = 0;

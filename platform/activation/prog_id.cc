@@ -1,7 +1,7 @@
 // Class identifiers by ProgID and back.
 #include <cwchar>
 
-#include "class_keys.h"
+#include "platform/activation/class_keys.h"
 #include "tfplatform/activation/activation.h"
 #include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/text.h"

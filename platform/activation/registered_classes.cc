@@ -1,7 +1,7 @@
 // The table of class objects registered in code: one per process, shared by
 // every apartment, guarded by a lock. References are released outside the
 // lock, since a release may run any code.
-#include "registered_classes.h"
+#include "platform/activation/registered_classes.h"
 
 #include <mutex>
 #include <vector>

@@ -17,17 +17,17 @@ std::uint32_t* PrefixOf(BSTR text) {
 
 void* BlockOf(BSTR text) { return reinterpret_cast<char*>(text) - kPrefix; }
 
-BSTR AllocateBytes(const void* source, std::size_t byteLength) {
-  if (byteLength > std::numeric_limits<std::uint32_t>::max() - 2 * kPrefix) return nullptr;
+BSTR AllocateBytes(const void* source, std::size_t byte_length) {
+  if (byte_length > std::numeric_limits<std::uint32_t>::max() - 2 * kPrefix) return nullptr;
   // Room for the prefix, the bytes, and a whole zero character after them even
   // when the byte length is not a multiple of the character size.
-  const std::size_t total = kPrefix + byteLength + 2 * sizeof(OLECHAR);
+  const std::size_t total = kPrefix + byte_length + 2 * sizeof(OLECHAR);
   auto* block = static_cast<char*>(std::malloc(total));
   if (block == nullptr) return nullptr;
-  std::memset(block + kPrefix + byteLength, 0, 2 * sizeof(OLECHAR));
+  std::memset(block + kPrefix + byte_length, 0, 2 * sizeof(OLECHAR));
   BSTR text = reinterpret_cast<BSTR>(block + kPrefix);
-  *PrefixOf(text) = static_cast<std::uint32_t>(byteLength);
-  if (source != nullptr && byteLength > 0) std::memcpy(block + kPrefix, source, byteLength);
+  *PrefixOf(text) = static_cast<std::uint32_t>(byte_length);
+  if (source != nullptr && byte_length > 0) std::memcpy(block + kPrefix, source, byte_length);
   return text;
 }
 

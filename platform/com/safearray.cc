@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "safearray_internal.h"
+#include "platform/com/safearray_internal.h"
+#include "platform/com/variant_internal.h"
 #include "tfplatform/com/dispatch.h"
-#include "variant_internal.h"
 
 namespace tf::com_detail {
 
@@ -133,14 +133,14 @@ USHORT FeaturesFor(VARTYPE vt) {
 extern "C" {
 
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds) {
-  const std::size_t elementSize = ElementSize(vt);
-  if (elementSize == 0 || dims == 0 || dims > UINT16_MAX || bounds == nullptr) return nullptr;
+  const std::size_t element_size = ElementSize(vt);
+  if (element_size == 0 || dims == 0 || dims > UINT16_MAX || bounds == nullptr) return nullptr;
   for (UINT d = 0; d < dims; ++d)
     if (!BoundFits(bounds[d])) return nullptr;
   SAFEARRAY* array = AllocateDescriptor(dims);
   if (array == nullptr) return nullptr;
   array->fFeatures = FeaturesFor(vt);
-  array->cbElements = static_cast<ULONG>(elementSize);
+  array->cbElements = static_cast<ULONG>(element_size);
   array->vt = vt;
   // Stored from the rightmost dimension to the leftmost.
   for (UINT d = 0; d < dims; ++d) BoundsOf(*array)[dims - 1 - d] = bounds[d];
@@ -159,8 +159,8 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds) {
   return array;
 }
 
-SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements) {
-  SAFEARRAYBOUND bound{elements, lowerBound};
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lower_bound, ULONG elements) {
+  SAFEARRAYBOUND bound{elements, lower_bound};
   return SafeArrayCreate(vt, 1, &bound);
 }
 
@@ -183,18 +183,18 @@ UINT SafeArrayGetDim(SAFEARRAY* array) { return array == nullptr ? 0 : array->cD
 
 UINT SafeArrayGetElemsize(SAFEARRAY* array) { return array == nullptr ? 0 : array->cbElements; }
 
-HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* lowerBound) {
-  if (array == nullptr || lowerBound == nullptr) return E_INVALIDARG;
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* lower_bound) {
+  if (array == nullptr || lower_bound == nullptr) return E_INVALIDARG;
   if (dim == 0 || dim > array->cDims) return DISP_E_BADINDEX;
-  *lowerBound = BoundsOf(*array)[array->cDims - dim].lLbound;
+  *lower_bound = BoundsOf(*array)[array->cDims - dim].lLbound;
   return S_OK;
 }
 
-HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* upperBound) {
-  if (array == nullptr || upperBound == nullptr) return E_INVALIDARG;
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* upper_bound) {
+  if (array == nullptr || upper_bound == nullptr) return E_INVALIDARG;
   if (dim == 0 || dim > array->cDims) return DISP_E_BADINDEX;
   const SAFEARRAYBOUND& bound = BoundsOf(*array)[array->cDims - dim];
-  *upperBound = static_cast<LONG>(std::int64_t{bound.lLbound} + bound.cElements - 1);
+  *upper_bound = static_cast<LONG>(std::int64_t{bound.lLbound} + bound.cElements - 1);
   return S_OK;
 }
 

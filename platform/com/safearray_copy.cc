@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "safearray_internal.h"
+#include "platform/com/safearray_internal.h"
 
 using namespace tf::com_detail;
 
@@ -37,36 +37,36 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy) {
   return S_OK;
 }
 
-HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastDimension) {
-  if (array == nullptr || lastDimension == nullptr || array->cDims == 0) return E_INVALIDARG;
+HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* last_dimension) {
+  if (array == nullptr || last_dimension == nullptr || array->cDims == 0) return E_INVALIDARG;
   if (array->cLocks > 0) return DISP_E_ARRAYISLOCKED;
   if ((array->fFeatures & (kForeignStorage | FADF_FIXEDSIZE)) != 0) return E_INVALIDARG;
-  if (!BoundFits(*lastDimension)) return E_INVALIDARG;
-  std::uint64_t oldElements = 0, oldBytes = 0;
-  if (!DataSize(*array, oldElements, oldBytes)) return E_INVALIDARG;
+  if (!BoundFits(*last_dimension)) return E_INVALIDARG;
+  std::uint64_t old_elements = 0, old_bytes = 0;
+  if (!DataSize(*array, old_elements, old_bytes)) return E_INVALIDARG;
   // The rightmost dimension varies slowest, so its elements are the tail of
   // the data: changing it keeps the head and cuts or extends the tail.
-  const SAFEARRAYBOUND oldBound = BoundsOf(*array)[0];
-  BoundsOf(*array)[0] = *lastDimension;
-  std::uint64_t newElements = 0, newBytes = 0;
-  const bool fits = DataSize(*array, newElements, newBytes);
-  BoundsOf(*array)[0] = oldBound;
+  const SAFEARRAYBOUND old_bound = BoundsOf(*array)[0];
+  BoundsOf(*array)[0] = *last_dimension;
+  std::uint64_t new_elements = 0, new_bytes = 0;
+  const bool fits = DataSize(*array, new_elements, new_bytes);
+  BoundsOf(*array)[0] = old_bound;
   if (!fits) return E_OUTOFMEMORY;
   void* data = nullptr;
-  if (newBytes > 0) {
-    data = std::calloc(1, static_cast<std::size_t>(newBytes));
+  if (new_bytes > 0) {
+    data = std::calloc(1, static_cast<std::size_t>(new_bytes));
     if (data == nullptr) return E_OUTOFMEMORY;
     if (array->pvData != nullptr)
-      std::memcpy(data, array->pvData, static_cast<std::size_t>(newBytes < oldBytes ? newBytes : oldBytes));
+      std::memcpy(data, array->pvData, static_cast<std::size_t>(new_bytes < old_bytes ? new_bytes : old_bytes));
   }
   void* old = array->pvData;
   array->pvData = data;
-  BoundsOf(*array)[0] = *lastDimension;
+  BoundsOf(*array)[0] = *last_dimension;
   // Dropped elements are destroyed after the array is consistent again: a
   // release may reach back into it.
-  if (newElements < oldElements)
-    DestroyElements(*array, old, static_cast<std::size_t>(newElements),
-                    static_cast<std::size_t>(oldElements - newElements));
+  if (new_elements < old_elements)
+    DestroyElements(*array, old, static_cast<std::size_t>(new_elements),
+                    static_cast<std::size_t>(old_elements - new_elements));
   std::free(old);
   return S_OK;
 }

@@ -2,9 +2,9 @@
 // SafeArrayPutElement.
 #include <cstring>
 
-#include "safearray_internal.h"
+#include "platform/com/safearray_internal.h"
+#include "platform/com/variant_internal.h"
 #include "tfplatform/com/dispatch.h"
-#include "variant_internal.h"
 
 using namespace tf::com_detail;
 
@@ -37,7 +37,7 @@ class LockScope {
   }
   LockScope(const LockScope&) = delete;
   LockScope& operator=(const LockScope&) = delete;
-  HRESULT status() const { return hr_; }
+  HRESULT Status() const { return hr_; }
 
  private:
   SAFEARRAY* array_;
@@ -62,7 +62,7 @@ HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value) {
   HRESULT hr = ElementAt(array, indices, element);
   if (FAILED(hr)) return hr;
   LockScope lock(array);
-  if (FAILED(lock.status())) return lock.status();
+  if (FAILED(lock.Status())) return lock.Status();
   switch (KindOf(*array)) {
     case ElementKind::kPlain:
       std::memcpy(value, element, array->cbElements);
@@ -94,7 +94,7 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value) {
   const ElementKind kind = KindOf(*array);
   if (value == nullptr && (kind == ElementKind::kPlain || kind == ElementKind::kVariant)) return E_INVALIDARG;
   LockScope lock(array);
-  if (FAILED(lock.status())) return lock.status();
+  if (FAILED(lock.Status())) return lock.Status();
   switch (kind) {
     case ElementKind::kPlain:
       std::memmove(element, value, array->cbElements);

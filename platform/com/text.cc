@@ -24,11 +24,11 @@ std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& out) {
 
 locale_t Utf8Locale() {
   // Made once and kept for the life of the process.
-  static const locale_t locale = [] {
+  static const locale_t kLocale = [] {
     locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     return made != static_cast<locale_t>(0) ? made : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
   }();
-  return locale;
+  return kLocale;
 }
 
 }  // namespace

@@ -8,12 +8,12 @@ SafeArray SafeArray::Adopt(SAFEARRAY* array) {
   return result;
 }
 
-SafeArray SafeArray::CreateVector(VARTYPE vt, LONG lowerBound, ULONG count) {
-  return Adopt(SafeArrayCreateVector(vt, lowerBound, count));
+SafeArray SafeArray::CreateVector(VARTYPE vt, LONG lower_bound, ULONG count) {
+  return Adopt(SafeArrayCreateVector(vt, lower_bound, count));
 }
 
-SafeArray SafeArray::Create2D(VARTYPE vt, LONG lowerBound1, ULONG count1, LONG lowerBound2, ULONG count2) {
-  SAFEARRAYBOUND bounds[2] = {{count1, lowerBound1}, {count2, lowerBound2}};
+SafeArray SafeArray::Create2D(VARTYPE vt, LONG lower_bound1, ULONG count1, LONG lower_bound2, ULONG count2) {
+  SAFEARRAYBOUND bounds[2] = {{count1, lower_bound1}, {count2, lower_bound2}};
   return Adopt(SafeArrayCreate(vt, 2, bounds));
 }
 

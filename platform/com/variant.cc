@@ -2,8 +2,8 @@
 // they share with the array functions.
 #include <cstring>
 
+#include "platform/com/variant_internal.h"
 #include "tfplatform/com/dispatch.h"
-#include "variant_internal.h"
 
 namespace tf::com_detail {
 

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "platform/com/variant_internal.h"
+#include "platform/com/variant_text.h"
 #include "tfplatform/com/dispatch.h"
-#include "variant_internal.h"
-#include "variant_text.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ struct Number {
   bool integral;
   std::int64_t integer;
   double real;
-  bool isTrue;  // a BOOL that is true: all bits set in every integer type
+  bool is_true;  // a BOOL that is true: all bits set in every integer type
 
   double AsDouble() const { return integral ? static_cast<double>(integer) : real; }
 };
@@ -132,8 +132,8 @@ bool ReadNumber(const VARIANT& v, Number& n) {
       n.integer = v.ulVal;
       return true;
     case VT_BOOL:
-      n.isTrue = v.boolVal != VARIANT_FALSE;
-      n.integer = n.isTrue ? -1 : 0;
+      n.is_true = v.boolVal != VARIANT_FALSE;
+      n.integer = n.is_true ? -1 : 0;
       return true;
     case VT_R4:
       n.integral = false, n.real = v.fltVal;
@@ -153,7 +153,7 @@ HRESULT StoreNumber(const Number& n, VARTYPE vt, VARIANT& out) {
   if (IsIntegerType(vt)) {
     std::int64_t low, high;
     IntegerRange(vt, low, high);
-    if (n.isTrue) {
+    if (n.is_true) {
       StoreInteger(vt, low == 0 ? high : -1, out);
       return S_OK;
     }

@@ -1,4 +1,4 @@
-#include "variant_text.h"
+#include "platform/com/variant_text.h"
 
 #include <locale.h>
 
@@ -37,15 +37,15 @@ bool EqualsIgnoringCase(std::wstring_view text, std::string_view lower) {
 
 locale_t CLocale() {
   // Made once and kept for the life of the process.
-  static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  return locale;
+  static const locale_t kLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  return kLocale;
 }
 
 // Reads 1..maxDigits digits at text[pos] into value.
-bool ReadNumber(std::wstring_view text, std::size_t& pos, std::size_t maxDigits, int& value) {
+bool ReadNumber(std::wstring_view text, std::size_t& pos, std::size_t max_digits, int& value) {
   std::size_t n = 0;
   value = 0;
-  while (pos < text.size() && IsDigit(text[pos]) && n < maxDigits) {
+  while (pos < text.size() && IsDigit(text[pos]) && n < max_digits) {
     value = value * 10 + (text[pos] - L'0');
     ++pos;
     ++n;
@@ -68,16 +68,17 @@ bool ReadDate(std::wstring_view text, std::size_t& pos, std::tm& t) {
   std::size_t p = pos;
   int first = 0, second = 0, third = 0;
   if (!ReadNumber(text, p, 4, first) || p >= text.size()) return false;
-  const std::size_t firstDigits = p - pos;
+  const std::size_t first_digits = p - pos;
   if (text[p] == L'/') {
     ++p;
-    if (firstDigits > 2 || !ReadNumber(text, p, 2, second) || !Expect(text, p, L'/')) return false;
-    const std::size_t yearStart = p;
-    if (!ReadNumber(text, p, 4, third) || p - yearStart != 4) return false;
+    if (first_digits > 2 || !ReadNumber(text, p, 2, second) || !Expect(text, p, L'/')) return false;
+    const std::size_t year_start = p;
+    if (!ReadNumber(text, p, 4, third) || p - year_start != 4) return false;
     t.tm_mon = first - 1, t.tm_mday = second, t.tm_year = third - 1900;
   } else if (text[p] == L'-') {
     ++p;
-    if (firstDigits != 4 || !ReadNumber(text, p, 2, second) || !Expect(text, p, L'-') || !ReadNumber(text, p, 2, third))
+    if (first_digits != 4 || !ReadNumber(text, p, 2, second) || !Expect(text, p, L'-') ||
+        !ReadNumber(text, p, 2, third))
       return false;
     t.tm_year = first - 1900, t.tm_mon = second - 1, t.tm_mday = third;
   } else {
@@ -134,10 +135,10 @@ std::wstring FormatFloat(double value, int digits) {
 HRESULT FormatDate(DATE date, std::wstring& text) {
   std::tm t{};
   if (!LocalTimeFromDate(date, t)) return DISP_E_OVERFLOW;
-  const bool dayZero = t.tm_year == -1 && t.tm_mon == 11 && t.tm_mday == 30;
+  const bool day_zero = t.tm_year == -1 && t.tm_mon == 11 && t.tm_mday == 30;
   const bool midnight = t.tm_hour == 0 && t.tm_min == 0 && t.tm_sec == 0;
   text.clear();
-  if (!dayZero) {
+  if (!day_zero) {
     text += FormatInteger(t.tm_mon + 1) + L'/' + FormatInteger(t.tm_mday) + L'/' + FormatInteger(t.tm_year + 1900L);
     if (midnight) return S_OK;
     text += L' ';
@@ -158,21 +159,21 @@ HRESULT ParseNumber(std::wstring_view text, double& value) {
   ascii.reserve(text.size());
   std::size_t i = 0;
   if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ascii += static_cast<char>(text[i++]);
-  std::size_t mantissaDigits = 0;
-  while (i < text.size() && IsDigit(text[i])) ascii += static_cast<char>(text[i++]), ++mantissaDigits;
+  std::size_t mantissa_digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ascii += static_cast<char>(text[i++]), ++mantissa_digits;
   if (i < text.size() && text[i] == L'.') {
     ascii += '.';
     ++i;
-    while (i < text.size() && IsDigit(text[i])) ascii += static_cast<char>(text[i++]), ++mantissaDigits;
+    while (i < text.size() && IsDigit(text[i])) ascii += static_cast<char>(text[i++]), ++mantissa_digits;
   }
-  if (mantissaDigits == 0) return DISP_E_TYPEMISMATCH;
+  if (mantissa_digits == 0) return DISP_E_TYPEMISMATCH;
   if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
     ascii += 'e';
     ++i;
     if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ascii += static_cast<char>(text[i++]);
-    std::size_t exponentDigits = 0;
-    while (i < text.size() && IsDigit(text[i])) ascii += static_cast<char>(text[i++]), ++exponentDigits;
-    if (exponentDigits == 0) return DISP_E_TYPEMISMATCH;
+    std::size_t exponent_digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ascii += static_cast<char>(text[i++]), ++exponent_digits;
+    if (exponent_digits == 0) return DISP_E_TYPEMISMATCH;
   }
   if (i != text.size()) return DISP_E_TYPEMISMATCH;
   // The text is checked to be a plain decimal number, so strtod in the "C"
@@ -205,13 +206,13 @@ HRESULT ParseDate(std::wstring_view text, DATE& date) {
   std::tm t{};
   t.tm_year = -1, t.tm_mon = 11, t.tm_mday = 30;  // day 0: a time alone
   std::size_t pos = 0;
-  const bool hasDate = ReadDate(text, pos, t);
-  if (hasDate && pos < text.size()) {
+  const bool has_date = ReadDate(text, pos, t);
+  if (has_date && pos < text.size()) {
     const std::size_t before = pos;
     SkipSpace(text, pos);
     if (pos == before) return DISP_E_TYPEMISMATCH;
   }
-  if ((!hasDate || pos < text.size()) && !ReadTime(text, pos, t)) return DISP_E_TYPEMISMATCH;
+  if ((!has_date || pos < text.size()) && !ReadTime(text, pos, t)) return DISP_E_TYPEMISMATCH;
   if (pos != text.size()) return DISP_E_TYPEMISMATCH;
   return DateFromLocalTime(t, date) ? S_OK : DISP_E_TYPEMISMATCH;
 }

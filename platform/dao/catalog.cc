@@ -12,9 +12,9 @@
 #include <set>
 #include <string>
 
-#include "dao/column_types.h"
-#include "dao/connection.h"
-#include "dao/internal_schema.h"
+#include "platform/dao/column_types.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/internal_schema.h"
 
 namespace tf::dao {
 
@@ -29,8 +29,8 @@ namespace {
 
 struct PhysicalColumn {
   std::string name;
-  std::string declaredType;
-  bool notNull = false;
+  std::string declared_type;
+  bool not_null = false;
   int pk = 0;  // position in the primary key from 1, 0 when not in it
 };
 
@@ -52,7 +52,7 @@ std::int64_t Connection::SchemaCookie() {
   return st.Step() ? st.ColumnInteger(0) : 0;
 }
 
-void Connection::InvalidateCatalog() noexcept { catalogLoaded_ = false; }
+void Connection::InvalidateCatalog() noexcept { catalog_loaded_ = false; }
 
 void Connection::LoadCatalog() {
   CheckOpen();
@@ -70,19 +70,19 @@ void Connection::LoadCatalog() {
       if (type == "table" && !IsInternalName(name) && NameKey(name).rfind("sqlite_", 0) != 0) physical.push_back(name);
     }
   }
-  bool hasMetadata = objects.count(kTablesTable) && objects.count(kFieldsTable) && objects.count(kIndexesTable);
-  countsTable_ = objects.count(kCountsTable) != 0;
+  bool has_metadata = objects.count(kTablesTable) && objects.count(kFieldsTable) && objects.count(kIndexesTable);
+  counts_table_ = objects.count(kCountsTable) != 0;
 
   // Creation order: the metadata's order first, then tables it does not know.
   std::vector<std::string> order;
-  std::set<std::string> physicalKeys;
-  for (const std::string& name : physical) physicalKeys.insert(NameKey(name));
+  std::set<std::string> physical_keys;
+  for (const std::string& name : physical) physical_keys.insert(NameKey(name));
   std::set<std::string> ordered;
-  if (hasMetadata) {
+  if (has_metadata) {
     Statement st = Prepare("SELECT name FROM __tf_tables ORDER BY seq");
     while (st.Step()) {
       std::string name = st.ColumnText(0);
-      if (physicalKeys.count(NameKey(name)) && ordered.insert(NameKey(name)).second) order.push_back(name);
+      if (physical_keys.count(NameKey(name)) && ordered.insert(NameKey(name)).second) order.push_back(name);
     }
   }
   for (const std::string& name : physical) {
@@ -90,10 +90,10 @@ void Connection::LoadCatalog() {
   }
 
   // Metadata of every table at once, keyed by the table's name key.
-  std::map<std::string, std::vector<FieldInfo>> metaFields;
-  std::map<std::string, std::vector<IndexInfo>> metaIndexes;
+  std::map<std::string, std::vector<FieldInfo>> meta_fields;
+  std::map<std::string, std::vector<IndexInfo>> meta_indexes;
   std::set<std::string> described;  // tables the metadata describes
-  if (hasMetadata) {
+  if (has_metadata) {
     Statement fields = Prepare(
         "SELECT tbl, name, type, size, attributes, required, allow_zero_length FROM __tf_fields ORDER BY tbl, pos");
     while (fields.Step()) {
@@ -103,10 +103,10 @@ void Connection::LoadCatalog() {
       field.size = static_cast<long>(fields.ColumnInteger(3));
       field.attributes = static_cast<long>(fields.ColumnInteger(4));
       field.required = fields.ColumnInteger(5) != 0;
-      field.allowZeroLength = fields.ColumnInteger(6) != 0;
+      field.allow_zero_length = fields.ColumnInteger(6) != 0;
       std::string key = NameKey(fields.ColumnText(0));
       described.insert(key);
-      metaFields[key].push_back(std::move(field));
+      meta_fields[key].push_back(std::move(field));
     }
     Statement indexes = Prepare(
         "SELECT tbl, name, fields, is_primary, is_unique, is_required, ignore_nulls, clustered FROM __tf_indexes "
@@ -118,21 +118,21 @@ void Connection::LoadCatalog() {
       index.primary = indexes.ColumnInteger(3) != 0;
       index.unique = indexes.ColumnInteger(4) != 0;
       index.required = indexes.ColumnInteger(5) != 0;
-      index.ignoreNulls = indexes.ColumnInteger(6) != 0;
+      index.ignore_nulls = indexes.ColumnInteger(6) != 0;
       index.clustered = indexes.ColumnInteger(7) != 0;
-      metaIndexes[NameKey(indexes.ColumnText(0))].push_back(std::move(index));
+      meta_indexes[NameKey(indexes.ColumnText(0))].push_back(std::move(index));
     }
   }
 
   std::vector<TableInfoPtr> tables;
-  std::unordered_map<std::string, TableInfoPtr> byName;
+  std::unordered_map<std::string, TableInfoPtr> by_name;
   for (const std::string& name : order) {
     auto info = std::make_shared<TableInfo>();
     info->name = name;
     std::string key = NameKey(name);
-    const std::vector<FieldInfo>& meta = metaFields[key];
+    const std::vector<FieldInfo>& meta = meta_fields[key];
     std::vector<PhysicalColumn> columns = ReadColumns(*this, name);
-    std::vector<std::pair<int, int>> keyColumns;  // (position in key, column)
+    std::vector<std::pair<int, int>> key_columns;  // (position in key, column)
     for (const PhysicalColumn& column : columns) {
       FieldInfo field;
       bool found = false;
@@ -143,57 +143,57 @@ void Connection::LoadCatalog() {
           break;
         }
       }
-      if (!found) field = InferField(column.name, column.declaredType);
+      if (!found) field = InferField(column.name, column.declared_type);
       field.name = column.name;
-      field.ordinalPosition = static_cast<int>(info->fields.size());
-      if (column.pk > 0) keyColumns.emplace_back(column.pk, field.ordinalPosition);
-      info->nullable.push_back(!column.notNull && column.pk == 0);
+      field.ordinal_position = static_cast<int>(info->fields.size());
+      if (column.pk > 0) key_columns.emplace_back(column.pk, field.ordinal_position);
+      info->nullable.push_back(!column.not_null && column.pk == 0);
       info->fields.push_back(std::move(field));
     }
-    std::sort(keyColumns.begin(), keyColumns.end());
-    for (const auto& entry : keyColumns) info->primaryKey.push_back(entry.second);
-    if (info->primaryKey.size() == 1 && NameKey(columns[info->primaryKey[0]].declaredType) == "integer") {
-      info->rowidColumn = info->primaryKey[0];
-      info->nullable[info->rowidColumn] = false;
+    std::sort(key_columns.begin(), key_columns.end());
+    for (const auto& entry : key_columns) info->primary_key.push_back(entry.second);
+    if (info->primary_key.size() == 1 && NameKey(columns[info->primary_key[0]].declared_type) == "integer") {
+      info->rowid_column = info->primary_key[0];
+      info->nullable[info->rowid_column] = false;
     }
     if (described.count(key)) {
-      info->indexes = metaIndexes[key];
-    } else if (!info->primaryKey.empty()) {
+      info->indexes = meta_indexes[key];
+    } else if (!info->primary_key.empty()) {
       IndexInfo primary;
       primary.name = "PrimaryKey";
       primary.primary = primary.unique = primary.required = true;
-      for (int column : info->primaryKey) primary.fields.push_back({info->fields[column].name, false});
+      for (int column : info->primary_key) primary.fields.push_back({info->fields[column].name, false});
       info->indexes.push_back(std::move(primary));
     }
-    info->counted = countsTable_ && objects.count(NameKey(CountTriggerName(name, true))) &&
+    info->counted = counts_table_ && objects.count(NameKey(CountTriggerName(name, true))) &&
                     objects.count(NameKey(CountTriggerName(name, false)));
-    byName.emplace(key, info);
+    by_name.emplace(key, info);
     tables.push_back(std::move(info));
   }
 
   tables_ = std::move(tables);
-  byName_ = std::move(byName);
-  catalogCookie_ = cookie;
-  catalogVersion_ = ChangeCounter();
-  catalogLoaded_ = true;
+  by_name_ = std::move(by_name);
+  catalog_cookie_ = cookie;
+  catalog_version_ = ChangeCounter();
+  catalog_loaded_ = true;
 }
 
 TableInfoPtr Connection::FindTable(std::string_view name) {
   CheckOpen();
-  if (!catalogLoaded_) {
+  if (!catalog_loaded_) {
     LoadCatalog();
-  } else if (ChangeCounter() != catalogVersion_) {
+  } else if (ChangeCounter() != catalog_version_) {
     // Something changed; only a change of the schema cookie means the
     // tables did (another connection's DDL among them).
-    if (SchemaCookie() != catalogCookie_) {
+    if (SchemaCookie() != catalog_cookie_) {
       ClearStatementCache();
       LoadCatalog();
     } else {
-      catalogVersion_ = counter_;
+      catalog_version_ = counter_;
     }
   }
-  auto found = byName_.find(NameKey(name));
-  return found == byName_.end() ? nullptr : found->second;
+  auto found = by_name_.find(NameKey(name));
+  return found == by_name_.end() ? nullptr : found->second;
 }
 
 TableInfoPtr Connection::Table(std::string_view name) {
@@ -222,7 +222,7 @@ std::int64_t Connection::RowCount(const TableInfo& table) {
       counted = current->counted;
     }
   }
-  if (counted && countsTable_) {
+  if (counted && counts_table_) {
     Statement st = Prepare("SELECT n FROM __tf_counts WHERE tbl = ?1");
     st.BindText(1, table.name);
     if (st.Step()) return st.ColumnInteger(0);
@@ -239,14 +239,14 @@ void Connection::CountRowsFromCommit(std::string_view table) {
   }
   AddDeleteCounting(*this, table);
   TakeUncounted(table);  // once, however often it is made anew
-  uncountedTables_.emplace_back(table);
+  uncounted_tables_.emplace_back(table);
 }
 
 bool Connection::TakeUncounted(std::string_view table) {
-  auto found = std::find_if(uncountedTables_.begin(), uncountedTables_.end(),
+  auto found = std::find_if(uncounted_tables_.begin(), uncounted_tables_.end(),
                             [&](const std::string& name) { return NameKey(name) == NameKey(table); });
-  if (found == uncountedTables_.end()) return false;
-  uncountedTables_.erase(found);
+  if (found == uncounted_tables_.end()) return false;
+  uncounted_tables_.erase(found);
   return true;
 }
 
@@ -264,8 +264,8 @@ void Connection::StartRowCounting(std::string_view table) {
 }
 
 void Connection::StartDeferredRowCounting() {
-  std::vector<std::string> tables = std::move(uncountedTables_);
-  uncountedTables_.clear();
+  std::vector<std::string> tables = std::move(uncounted_tables_);
+  uncounted_tables_.clear();
   for (const std::string& table : tables) {
     try {
       bool exists = false;

@@ -1,14 +1,14 @@
 // Declared types and range checks of the engine's field types.
-#include "dao/column_types.h"
+#include "platform/dao/column_types.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "dao/connection.h"
+#include "platform/dao/connection.h"
 
 namespace tf::dao {
 
-std::string DeclaredType(const FieldInfo& field, bool rowidAlias) {
+std::string DeclaredType(const FieldInfo& field, bool rowid_alias) {
   switch (field.type) {
     case FieldType::kText:
       return "TEXT(" + std::to_string(field.size > 0 ? field.size : 255) + ")";
@@ -22,7 +22,7 @@ std::string DeclaredType(const FieldInfo& field, bool rowidAlias) {
       return "SMALLINT";
     case FieldType::kLong:
       // Exactly INTEGER makes a lone primary-key column the rowid.
-      return rowidAlias ? "INTEGER" : "INT";
+      return rowid_alias ? "INTEGER" : "INT";
     case FieldType::kCurrency:
       return "CURRENCY REAL";
     case FieldType::kSingle:
@@ -39,7 +39,7 @@ std::string DeclaredType(const FieldInfo& field, bool rowidAlias) {
 
 bool IsTextType(FieldType type) { return type == FieldType::kText || type == FieldType::kMemo; }
 
-std::string RangeCheck(const FieldInfo& field, const std::string& quotedName) {
+std::string RangeCheck(const FieldInfo& field, const std::string& quoted_name) {
   // The constraint's name starts with the engine number that its failure
   // raises (see ThrowSqliteError) and ends with the column's name.
   auto named = [&](const char* number, const std::string& expression) {
@@ -47,11 +47,11 @@ std::string RangeCheck(const FieldInfo& field, const std::string& quotedName) {
            ")";
   };
   auto between = [&](const char* low, const char* high) {
-    return named("3349", quotedName + " BETWEEN " + low + " AND " + high);
+    return named("3349", quoted_name + " BETWEEN " + low + " AND " + high);
   };
   switch (field.type) {
     case FieldType::kText:
-      return named("3163", "length(" + quotedName + ") <= " + std::to_string(field.size > 0 ? field.size : 255));
+      return named("3163", "length(" + quoted_name + ") <= " + std::to_string(field.size > 0 ? field.size : 255));
     case FieldType::kByte:
       return between("0", "255");
     case FieldType::kInteger:
@@ -65,10 +65,10 @@ std::string RangeCheck(const FieldInfo& field, const std::string& quotedName) {
   }
 }
 
-FieldInfo InferField(std::string_view name, std::string_view declaredType) {
+FieldInfo InferField(std::string_view name, std::string_view declared_type) {
   FieldInfo field;
   field.name = std::string(name);
-  std::string type = NameKey(declaredType);
+  std::string type = NameKey(declared_type);
   auto has = [&](const char* word) { return type.find(word) != std::string::npos; };
   if (has("char") || has("text") || has("clob")) {
     std::size_t open = type.find('(');

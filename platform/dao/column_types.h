@@ -24,14 +24,14 @@
 namespace tf::dao {
 
 // The declared SQLite type of a field (without collation or constraints).
-std::string DeclaredType(const FieldInfo& field, bool rowidAlias);
+std::string DeclaredType(const FieldInfo& field, bool rowid_alias);
 // The CHECK expression that keeps values of the field in range, or empty.
 // `quotedName` is the column as QuoteIdentifier gives it.
-std::string RangeCheck(const FieldInfo& field, const std::string& quotedName);
+std::string RangeCheck(const FieldInfo& field, const std::string& quoted_name);
 // Whether the engine number of a failed range check is 3163 (text too long)
 // rather than 3349 (number out of range).
 bool IsTextType(FieldType type);
 // A field read from a declared SQLite type, for columns without metadata.
-FieldInfo InferField(std::string_view name, std::string_view declaredType);
+FieldInfo InferField(std::string_view name, std::string_view declared_type);
 
 }  // namespace tf::dao

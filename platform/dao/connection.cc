@@ -1,6 +1,6 @@
 // Opening and closing the SQLite connection, operation transactions and the
 // change counter.
-#include "dao/connection.h"
+#include "platform/dao/connection.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "dao/internal_schema.h"
-#include "dao/invariants.h"
-#include "dao/long_path_vfs.h"
+#include "platform/dao/internal_schema.h"
+#include "platform/dao/invariants.h"
+#include "platform/dao/long_path_vfs.h"
 #include "tfplatform/dao/sqlite_file.h"
 
 namespace tf::dao {
@@ -187,7 +187,7 @@ void Connection::Configure(OpenMode mode, bool exclusive) {
   // column is an error, never silently a text.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  readOnly_ = mode == OpenMode::kReadOnly || sqlite3_db_readonly(db_, "main") == 1;
+  read_only_ = mode == OpenMode::kReadOnly || sqlite3_db_readonly(db_, "main") == 1;
 
   if (exclusive) Exec("PRAGMA locking_mode=EXCLUSIVE");
   // Reading the schema is what tells a database from another file (3049).
@@ -212,7 +212,7 @@ void Connection::Configure(OpenMode mode, bool exclusive) {
   // REPLACE must fire delete triggers, or row counts would drift.
   Exec("PRAGMA recursive_triggers=ON");
   if (exclusive || mode == OpenMode::kCreate) PrepareForWriting();
-  if (exclusive) Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_schema; COMMIT" : "BEGIN EXCLUSIVE; COMMIT");
+  if (exclusive) Exec(read_only_ ? "BEGIN; SELECT count(*) FROM sqlite_schema; COMMIT" : "BEGIN EXCLUSIVE; COMMIT");
   LoadCatalog();
 }
 
@@ -239,17 +239,17 @@ void Connection::SwitchToWriteAheadLog() {
 
 void Connection::PrepareForWriting() {
   CheckOpen();
-  if (readOnly_ || preparedForWriting_) return;
+  if (read_only_ || prepared_for_writing_) return;
   // Set first: the switch and the upgrade are writes themselves, and come
   // back through BeginWriteIfNeeded.
-  preparedForWriting_ = true;
+  prepared_for_writing_ = true;
   try {
     // The journal mode cannot change inside a transaction; one open here was
     // begun by a write that prepared the file already.
     if (!InTransaction()) SwitchToWriteAheadLog();
     UpgradeInternalSchema(*this);
   } catch (...) {
-    preparedForWriting_ = false;
+    prepared_for_writing_ = false;
     throw;
   }
 }
@@ -270,12 +270,12 @@ void Connection::Close() noexcept {
   sqlite3_close_v2(db_);
   db_ = nullptr;
   tables_.clear();
-  byName_.clear();
-  catalogLoaded_ = false;
-  scopeDepth_ = 0;
+  by_name_.clear();
+  catalog_loaded_ = false;
+  scope_depth_ = 0;
   poisoned_ = false;
-  preparedForWriting_ = false;
-  uncountedTables_.clear();
+  prepared_for_writing_ = false;
+  uncounted_tables_.clear();
 }
 
 void Connection::CheckOpen() const {
@@ -289,47 +289,47 @@ void Connection::Raise(int rc) {
   RaiseWith(code, sqlite3_errmsg(db_));
 }
 
-void Connection::RaiseWith(int extendedCode, std::string_view message) {
-  int primary = extendedCode & 0xff;
+void Connection::RaiseWith(int extended_code, std::string_view message) {
+  int primary = extended_code & 0xff;
   bool storage =
       primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-  if (db_ != nullptr && scopeDepth_ > 0) {
-    bool rolledBackBySqlite = txnStarted_ && sqlite3_get_autocommit(db_) != 0;
-    if (storage || rolledBackBySqlite) {
+  if (db_ != nullptr && scope_depth_ > 0) {
+    bool rolled_back_by_sqlite = txn_started_ && sqlite3_get_autocommit(db_) != 0;
+    if (storage || rolled_back_by_sqlite) {
       if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      txnStarted_ = false;
-      uncountedTables_.clear();
+      txn_started_ = false;
+      uncounted_tables_.clear();
       poisoned_ = true;
-      poisonCode_ = extendedCode;
-      poisonMessage_ = std::string(message);
+      poison_code_ = extended_code;
+      poison_message_ = std::string(message);
       NoteChange();
       InvalidateCatalog();
     }
   }
-  ThrowSqliteError(extendedCode, message);
+  ThrowSqliteError(extended_code, message);
 }
 
 // --- transactions -------------------------------------------------------------
 
 void Connection::EnterScope() {
   CheckOpen();
-  ++scopeDepth_;
+  ++scope_depth_;
 }
 
-void Connection::LeaveScope(bool mayThrow) {
+void Connection::LeaveScope(bool may_throw) {
   // A close inside a scope ends every scope at once; the scopes then end
   // harmlessly.
-  TF_INVARIANT(scopeDepth_ > 0 || db_ == nullptr, "an operation scope is left only after it was entered");
-  if (scopeDepth_ == 0) return;
-  if (--scopeDepth_ > 0) return;
+  TF_INVARIANT(scope_depth_ > 0 || db_ == nullptr, "an operation scope is left only after it was entered");
+  if (scope_depth_ == 0) return;
+  if (--scope_depth_ > 0) return;
   if (poisoned_) {
     // The operation's work was rolled back: an end that may throw says so.
     poisoned_ = false;
-    if (mayThrow) ThrowSqliteError(poisonCode_, poisonMessage_);
+    if (may_throw) ThrowSqliteError(poison_code_, poison_message_);
     return;
   }
   if (db_ == nullptr) return;
-  if (mayThrow) {
+  if (may_throw) {
     CommitPending();
   } else {
     try {
@@ -350,18 +350,18 @@ bool Connection::NoStatementActive() const {
 
 bool Connection::InTransaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
 
-void Connection::BeginWriteIfNeeded(std::chrono::milliseconds lockWait) {
+void Connection::BeginWriteIfNeeded(std::chrono::milliseconds lock_wait) {
   CheckOpen();
-  if (readOnly_) ThrowDaoError(ErrorNumber::kReadOnly, "Cannot update. Database or object is read-only.");
-  if (poisoned_) ThrowSqliteError(poisonCode_, poisonMessage_);
-  if (!preparedForWriting_) PrepareForWriting();
-  if (scopeDepth_ == 0 || InTransaction()) return;
-  const bool longerWait = lockWait.count() != kBusyTimeoutMs;
-  if (longerWait) sqlite3_busy_timeout(db_, static_cast<int>(lockWait.count()));
+  if (read_only_) ThrowDaoError(ErrorNumber::kReadOnly, "Cannot update. Database or object is read-only.");
+  if (poisoned_) ThrowSqliteError(poison_code_, poison_message_);
+  if (!prepared_for_writing_) PrepareForWriting();
+  if (scope_depth_ == 0 || InTransaction()) return;
+  const bool longer_wait = lock_wait.count() != kBusyTimeoutMs;
+  if (longer_wait) sqlite3_busy_timeout(db_, static_cast<int>(lock_wait.count()));
   const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (longerWait) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (longer_wait) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (rc != SQLITE_OK) Raise(rc);
-  txnStarted_ = true;
+  txn_started_ = true;
   // The transaction reads the database as the last commit left it, which may
   // be another connection's commit that no read of ours has seen yet: what
   // was cached from before must be checked again.
@@ -369,9 +369,9 @@ void Connection::BeginWriteIfNeeded(std::chrono::milliseconds lockWait) {
 }
 
 void Connection::CommitPending() {
-  txnStarted_ = false;
+  txn_started_ = false;
   if (!InTransaction()) {
-    uncountedTables_.clear();
+    uncounted_tables_.clear();
     return;
   }
   try {
@@ -392,10 +392,10 @@ void Connection::CommitPending() {
   ThrowSqliteError(code, message);
 }
 
-AtomicWrite::AtomicWrite(Connection& connection, std::chrono::milliseconds lockWait) : connection_(connection) {
+AtomicWrite::AtomicWrite(Connection& connection, std::chrono::milliseconds lock_wait) : connection_(connection) {
   connection_.EnterScope();
   try {
-    connection_.BeginWriteIfNeeded(lockWait);
+    connection_.BeginWriteIfNeeded(lock_wait);
     connection_.Exec("SAVEPOINT __tf_atomic");
     open_ = true;
   } catch (...) {
@@ -433,12 +433,12 @@ AtomicWrite::~AtomicWrite() {
 
 std::uint64_t Connection::ChangeCounter() {
   CheckOpen();
-  bool moved = localChanges_ != seenLocal_;
-  seenLocal_ = localChanges_;
+  bool moved = local_changes_ != seen_local_;
+  seen_local_ = local_changes_;
   std::int64_t total = sqlite3_total_changes64(db_);
-  if (total != seenTotalChanges_) {
+  if (total != seen_total_changes_) {
     moved = true;
-    seenTotalChanges_ = total;
+    seen_total_changes_ = total;
   }
   // Inside a transaction of ours no other commit can become visible.
   if (!InTransaction() && DataVersionMoved()) moved = true;
@@ -453,8 +453,8 @@ bool Connection::DataVersionMoved() {
   Statement version = Prepare("PRAGMA data_version");
   if (!version.Step()) return false;
   const std::int64_t value = version.ColumnInteger(0);
-  if (value == seenDataVersion_) return false;
-  seenDataVersion_ = value;
+  if (value == seen_data_version_) return false;
+  seen_data_version_ = value;
   return true;
 }
 

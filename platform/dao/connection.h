@@ -85,7 +85,7 @@ std::string SqliteFileName(std::string_view path);
 // of the column's range. Busy/locked 3260, full 3026, read-only 3027,
 // cannot open 3024 (3044 for a missing folder), not a database or corrupt
 // 3049, any other failure 3000. The message keeps SQLite's text.
-[[noreturn]] void ThrowSqliteError(int extendedCode, std::string_view message);
+[[noreturn]] void ThrowSqliteError(int extended_code, std::string_view message);
 
 // A DaoError with a message of our own.
 [[noreturn]] void ThrowDaoError(ErrorNumber number, std::string message);
@@ -164,10 +164,10 @@ struct TableInfo {
   std::string name;                // stored spelling
   std::vector<FieldInfo> fields;   // column order; ordinalPosition filled
   std::vector<bool> nullable;      // per column: false for NOT NULL columns
-  std::vector<int> primaryKey;     // column indexes of the primary key, key order
+  std::vector<int> primary_key;    // column indexes of the primary key, key order
   std::vector<IndexInfo> indexes;  // as appended (never the layer's extra indexes)
   // The column that is SQLite's rowid (the auto-number primary key), or -1.
-  int rowidColumn = -1;
+  int rowid_column = -1;
   // True when the layer's row-count triggers exist for this table, so
   // RowCount is answered from the counts table.
   bool counted = false;
@@ -234,7 +234,7 @@ class Connection {
 
   sqlite3* Handle() const { return db_; }
   const std::string& Path() const { return path_; }
-  bool IsReadOnly() const { return readOnly_; }
+  bool IsReadOnly() const { return read_only_; }
 
   // --- statements -------------------------------------------------------
 
@@ -256,7 +256,7 @@ class Connection {
   [[noreturn]] void Raise(int rc);
   // The same with a code and message taken earlier (a statement that was
   // reset since keeps its message this way).
-  [[noreturn]] void RaiseWith(int extendedCode, std::string_view message);
+  [[noreturn]] void RaiseWith(int extended_code, std::string_view message);
 
   // --- transactions -----------------------------------------------------
 
@@ -265,14 +265,14 @@ class Connection {
   // rolled back and raised from LeaveScope only when `mayThrow`, and so is
   // the storage failure that rolled the operation back before.
   void EnterScope();
-  void LeaveScope(bool mayThrow);
-  int ScopeDepth() const { return scopeDepth_; }
+  void LeaveScope(bool may_throw);
+  int ScopeDepth() const { return scope_depth_; }
   // Call before every write. Prepares the file for writing on the first
   // one. Inside a scope: starts the transaction with BEGIN IMMEDIATE
   // (waiting up to `lockWait` for another writer) if none is open. Outside a
   // scope: nothing more. Raises 3027 on a read-only connection, 3260 when
   // the lock is still held after the wait.
-  void BeginWriteIfNeeded(std::chrono::milliseconds lockWait = std::chrono::milliseconds(kBusyTimeoutMs));
+  void BeginWriteIfNeeded(std::chrono::milliseconds lock_wait = std::chrono::milliseconds(kBusyTimeoutMs));
   bool InTransaction() const;
   // Whether every statement of the connection is reset: true between calls
   // into the layer (an active read would pin a log snapshot).
@@ -289,7 +289,7 @@ class Connection {
   // connections' commits) unless a transaction of ours is open.
   std::uint64_t ChangeCounter();
   // Moves the counter by hand (schema changes call it).
-  void NoteChange() { ++localChanges_; }
+  void NoteChange() { ++local_changes_; }
 
   // --- catalog ----------------------------------------------------------
 
@@ -347,47 +347,47 @@ class Connection {
 
   struct CacheEntry {
     sqlite3_stmt* stmt = nullptr;
-    bool inUse = false;
+    bool in_use = false;
     bool stale = false;  // finalize instead of returning to the cache
   };
 
   sqlite3* db_ = nullptr;
   std::string path_;
-  bool readOnly_ = false;
-  bool preparedForWriting_ = false;
+  bool read_only_ = false;
+  bool prepared_for_writing_ = false;
 
   // Looked up by the text as given, without making a string of it.
   struct TextHash {
-    using is_transparent = void;
+    using is_transparent = void;  // NOLINT(readability-identifier-naming): the standard library asks for this name
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
   };
   using Cache = std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>>;
   Cache cache_;
   // Each cached statement's own entry (elements of an unordered map keep
   // their place when it grows), so that returning one hashes no text.
-  std::unordered_map<sqlite3_stmt*, Cache::value_type*> cacheEntryOf_;
+  std::unordered_map<sqlite3_stmt*, Cache::value_type*> cache_entry_of_;
 
-  int scopeDepth_ = 0;
-  std::vector<std::string> uncountedTables_;  // see CountRowsFromCommit
-  bool txnStarted_ = false;                   // BEGIN IMMEDIATE of an operation is open
+  int scope_depth_ = 0;
+  std::vector<std::string> uncounted_tables_;  // see CountRowsFromCommit
+  bool txn_started_ = false;                   // BEGIN IMMEDIATE of an operation is open
   // Set when a storage failure rolled the operation back: the rest of the
   // outermost operation fails with this error instead of writing anew.
   bool poisoned_ = false;
-  int poisonCode_ = 0;
-  std::string poisonMessage_;
+  int poison_code_ = 0;
+  std::string poison_message_;
 
   std::uint64_t counter_ = 0;
-  std::uint64_t localChanges_ = 0;
-  std::uint64_t seenLocal_ = 0;
-  std::int64_t seenTotalChanges_ = -1;
-  std::int64_t seenDataVersion_ = -1;
+  std::uint64_t local_changes_ = 0;
+  std::uint64_t seen_local_ = 0;
+  std::int64_t seen_total_changes_ = -1;
+  std::int64_t seen_data_version_ = -1;
 
-  bool catalogLoaded_ = false;
-  std::int64_t catalogCookie_ = -1;
-  std::uint64_t catalogVersion_ = 0;
-  std::vector<TableInfoPtr> tables_;                      // creation order
-  std::unordered_map<std::string, TableInfoPtr> byName_;  // NameKey -> table
-  bool countsTable_ = false;                              // the internal counts table exists
+  bool catalog_loaded_ = false;
+  std::int64_t catalog_cookie_ = -1;
+  std::uint64_t catalog_version_ = 0;
+  std::vector<TableInfoPtr> tables_;                       // creation order
+  std::unordered_map<std::string, TableInfoPtr> by_name_;  // NameKey -> table
+  bool counts_table_ = false;                              // the internal counts table exists
 
   std::vector<ConnectionDependent*> dependents_;
 };
@@ -403,7 +403,7 @@ class Connection {
 class AtomicWrite {
  public:
   explicit AtomicWrite(Connection& connection,
-                       std::chrono::milliseconds lockWait = std::chrono::milliseconds(Connection::kBusyTimeoutMs));
+                       std::chrono::milliseconds lock_wait = std::chrono::milliseconds(Connection::kBusyTimeoutMs));
   ~AtomicWrite();
   void Commit();
   // False once a storage failure rolled the transaction back.

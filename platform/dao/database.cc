@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "dao/connection.h"
-#include "dao/database_state.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/database_state.h"
 
 namespace tf::dao {
 
@@ -31,7 +31,7 @@ bool Database::IsReadOnly() const { return state_->connection && state_->connect
 
 void Database::PrepareForWriting() { state_->Open().PrepareForWriting(); }
 
-long Database::RecordsAffected() const { return state_->recordsAffected; }
+long Database::RecordsAffected() const { return state_->records_affected; }
 
 sqlite3* Database::Handle() const { return state_->connection ? state_->connection->Handle() : nullptr; }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dao/connection.h"
+#include "platform/dao/connection.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 
@@ -16,7 +16,7 @@ struct Database::State {
   std::shared_ptr<Connection> connection;  // closed (not null) once the database is closed
   Workspace* workspace = nullptr;          // null once the workspace is gone
   std::string name;
-  long recordsAffected = 0;
+  long records_affected = 0;
 
   Connection& Open() {
     connection->CheckOpen();
@@ -32,7 +32,7 @@ struct Workspace::State {
 struct Engine::State {
   // Guards the lists below; objects themselves are used by one thread.
   std::mutex mutex;
-  std::unique_ptr<Workspace> defaultWorkspace;
+  std::unique_ptr<Workspace> default_workspace;
   std::vector<Workspace*> workspaces;  // every workspace that exists
 };
 

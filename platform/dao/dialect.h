@@ -65,6 +65,6 @@
 // Parsing is a hand-written lexer and recursive descent, linear in the text.
 #pragma once
 
-#include "dao/dialect_ast.h"
-#include "dao/dialect_emitter.h"
-#include "dao/dialect_parser.h"
+#include "platform/dao/dialect_ast.h"
+#include "platform/dao/dialect_emitter.h"
+#include "platform/dao/dialect_parser.h"

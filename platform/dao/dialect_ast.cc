@@ -1,4 +1,4 @@
-#include "dao/dialect_ast.h"
+#include "platform/dao/dialect_ast.h"
 
 #include "tfplatform/text/ascii.h"
 

@@ -1,4 +1,4 @@
-#include "dao/dialect_emitter.h"
+#include "platform/dao/dialect_emitter.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dao/dialect_ast.h"
+#include "platform/dao/dialect_ast.h"
 
 namespace tf::dao::sql {
 

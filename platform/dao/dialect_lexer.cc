@@ -1,4 +1,4 @@
-#include "dao/dialect_lexer.h"
+#include "platform/dao/dialect_lexer.h"
 
 #include "tfplatform/text/utf8.h"
 

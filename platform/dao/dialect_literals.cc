@@ -1,4 +1,4 @@
-#include "dao/dialect_literals.h"
+#include "platform/dao/dialect_literals.h"
 
 #include <charconv>
 #include <cmath>

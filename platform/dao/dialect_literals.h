@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dao/dialect_ast.h"
+#include "platform/dao/dialect_ast.h"
 
 namespace tf::dao::sql {
 

@@ -1,11 +1,11 @@
-#include "dao/dialect_parser.h"
+#include "platform/dao/dialect_parser.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "dao/dialect_emitter.h"
-#include "dao/dialect_lexer.h"
-#include "dao/dialect_literals.h"
+#include "platform/dao/dialect_emitter.h"
+#include "platform/dao/dialect_lexer.h"
+#include "platform/dao/dialect_literals.h"
 
 namespace tf::dao::sql {
 namespace {

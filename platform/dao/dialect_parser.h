@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "dao/dialect_ast.h"
+#include "platform/dao/dialect_ast.h"
 #include "tfplatform/dao/dao_error.h"
 
 namespace tf::dao::sql {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
-#include "dao/connection.h"
-#include "dao/database_state.h"
-#include "dao/internal_schema.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/database_state.h"
+#include "platform/dao/internal_schema.h"
 
 namespace tf::dao {
 
@@ -25,13 +25,13 @@ Engine::~Engine() = default;
 
 Workspace& Engine::DefaultWorkspace() {
   std::lock_guard<std::mutex> lock(state_->mutex);
-  if (!state_->defaultWorkspace) {
-    state_->defaultWorkspace.reset(new Workspace());
-    state_->workspaces.push_back(state_->defaultWorkspace.get());
+  if (!state_->default_workspace) {
+    state_->default_workspace.reset(new Workspace());
+    state_->workspaces.push_back(state_->default_workspace.get());
   }
   // After a shutdown the same object serves again, opened anew.
-  state_->defaultWorkspace->state_->open = true;
-  return *state_->defaultWorkspace;
+  state_->default_workspace->state_->open = true;
+  return *state_->default_workspace;
 }
 
 std::unique_ptr<Workspace> Engine::OpenWorkspace() {
@@ -72,15 +72,15 @@ void Engine::CompactDatabase(std::string_view source, std::string_view destinati
     std::lock_guard<std::mutex> lock(state_->mutex);
     workspaces = state_->workspaces;
   }
-  struct stat sourceFile;
-  if (::stat(from.c_str(), &sourceFile) == 0) {
+  struct stat source_file;
+  if (::stat(from.c_str(), &source_file) == 0) {
     for (Workspace* workspace : workspaces) {
       for (Database* database : workspace->state_->databases) {
         std::shared_ptr<Connection> connection = Connection::Of(*database);
         struct stat open;
         // The same file, whatever path named it.
         if (connection && connection->IsOpen() && ::stat(connection->Path().c_str(), &open) == 0 &&
-            open.st_dev == sourceFile.st_dev && open.st_ino == sourceFile.st_ino) {
+            open.st_dev == source_file.st_dev && open.st_ino == source_file.st_ino) {
           connection->CommitPending();
         }
       }
@@ -121,14 +121,14 @@ void CheckWorkspace(const Workspace& workspace) {
 }
 }  // namespace
 
-std::unique_ptr<Database> Workspace::OpenDatabase(std::string_view path, bool exclusive, bool readOnly,
+std::unique_ptr<Database> Workspace::OpenDatabase(std::string_view path, bool exclusive, bool read_only,
                                                   std::string_view connect) {
   (void)connect;  // the connect text names no option that applies here
   CheckWorkspace(*this);
   auto state = std::make_unique<Database::State>();
   state->name = std::string(path);
   state->connection = Connection::Open(
-      state->name, readOnly ? Connection::OpenMode::kReadOnly : Connection::OpenMode::kReadWrite, exclusive);
+      state->name, read_only ? Connection::OpenMode::kReadOnly : Connection::OpenMode::kReadWrite, exclusive);
   state->workspace = this;
   std::unique_ptr<Database> database(new Database(std::move(state)));
   state_->databases.push_back(database.get());

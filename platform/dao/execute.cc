@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "dao/connection.h"
-#include "dao/database_state.h"
-#include "dao/dialect.h"
-#include "dao/execute_ordered_update.h"
-#include "dao/schema_ops.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/database_state.h"
+#include "platform/dao/dialect.h"
+#include "platform/dao/execute_ordered_update.h"
+#include "platform/dao/schema_ops.h"
 #include "tfplatform/dao/database.h"
 
 namespace tf::dao {
@@ -62,7 +62,7 @@ bool AssignsUniqueColumn(const sql::Statement& statement, const TableInfo& table
 
 void Database::Execute(std::string_view text, int options) {
   Connection& connection = state_->Open();
-  bool failOnError = (options & dbFailOnError) != 0;
+  bool fail_on_error = (options & dbFailOnError) != 0;
   sql::Statement statement = sql::ParseStatement(text);
   if (statement.kind == sql::Statement::Kind::kSelect) {
     ThrowDaoError(ErrorNumber::kGeneric, "Cannot execute a select query.");
@@ -88,14 +88,14 @@ void Database::Execute(std::string_view text, int options) {
   AtomicWrite write(connection);
   std::int64_t changed = 0;
   if (statement.kind == sql::Statement::Kind::kUpdate && !order.empty() && AssignsUniqueColumn(statement, *table)) {
-    changed = CarryOrderedUpdate(connection, *table, statement, order, failOnError);
+    changed = CarryOrderedUpdate(connection, *table, statement, order, fail_on_error);
   } else {
     sql::SqlText out = sql::EmitStatement(statement, table->name, emit);
-    if (!failOnError && statement.kind == sql::Statement::Kind::kUpdate) out.sql.replace(0, 6, "UPDATE OR IGNORE");
+    if (!fail_on_error && statement.kind == sql::Statement::Kind::kUpdate) out.sql.replace(0, 6, "UPDATE OR IGNORE");
     changed = RunTranslated(connection, out);
   }
   write.Commit();
-  state_->recordsAffected = static_cast<long>(changed);
+  state_->records_affected = static_cast<long>(changed);
 }
 
 }  // namespace tf::dao

@@ -20,14 +20,14 @@
 //  - Anything else goes row by row in the query's order.
 // Without dbFailOnError a row that cannot be changed is skipped, so that way
 // goes row by row too.
-#include "dao/execute_ordered_update.h"
+#include "platform/dao/execute_ordered_update.h"
 
 #include <sqlite3.h>
 
 #include <string>
 #include <utility>
 
-#include "dao/schema_ops.h"
+#include "platform/dao/schema_ops.h"
 
 namespace tf::dao {
 
@@ -114,12 +114,12 @@ bool HasKeyAtOrBelowZero(Connection& connection, const std::string& table, const
 class OrderedUpdate {
  public:
   OrderedUpdate(Connection& connection, const TableInfo& table, sql::Statement& statement,
-                const std::vector<sql::OrderTerm>& order, bool failOnError)
-      : connection_(connection), table_(table), statement_(statement), order_(order), failOnError_(failOnError) {}
+                const std::vector<sql::OrderTerm>& order, bool fail_on_error)
+      : connection_(connection), table_(table), statement_(statement), order_(order), fail_on_error_(fail_on_error) {}
 
   std::int64_t Carry() {
     int key = NegatableAssignment(statement_, table_);
-    if (failOnError_ && key >= 0 && ThroughNegativeKeysIsSafe(key)) return ThroughNegativeKeys(key);
+    if (fail_on_error_ && key >= 0 && ThroughNegativeKeysIsSafe(key)) return ThroughNegativeKeys(key);
     return RowByRow();
   }
 
@@ -145,12 +145,12 @@ class OrderedUpdate {
   bool Followers(const std::string& key, std::vector<RelationInfo>* out) {
     for (RelationInfo& relation : RelationsOf(connection_, table_.name)) {
       if ((relation.attributes & dbRelationDontEnforce) != 0) continue;
-      bool primarySide = SameName(relation.table, table_.name) && SameName(relation.field, key);
-      bool foreignSide = SameName(relation.foreignTable, table_.name) && SameName(relation.foreignField, key);
-      if (foreignSide) return false;
-      if (!primarySide) continue;
+      bool primary_side = SameName(relation.table, table_.name) && SameName(relation.field, key);
+      bool foreign_side = SameName(relation.foreign_table, table_.name) && SameName(relation.foreign_field, key);
+      if (foreign_side) return false;
+      if (!primary_side) continue;
       if ((relation.attributes & dbRelationUpdateCascade) == 0) return false;
-      if (HasKeyAtOrBelowZero(connection_, relation.foreignTable, relation.foreignField)) return false;
+      if (HasKeyAtOrBelowZero(connection_, relation.foreign_table, relation.foreign_field)) return false;
       out->push_back(std::move(relation));
     }
     return true;
@@ -161,18 +161,18 @@ class OrderedUpdate {
     const std::string column = assignment.column.name;
     const std::int64_t addend = AddendOf(*assignment.value, column);
     std::vector<RelationInfo> followers;
-    bool layerCascades = Followers(column, &followers);
+    bool layer_cascades = Followers(column, &followers);
 
     // Set the followers' per-row triggers aside, remembering their text.
-    std::vector<std::string> setAside;
-    if (layerCascades) {
+    std::vector<std::string> set_aside;
+    if (layer_cascades) {
       for (const RelationInfo& relation : followers) {
         for (const char* kind : {"key", "upd"}) {
           std::string name = RelationObjectName(relation.name, kind);
           Statement st = connection_.Prepare("SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?1");
           st.BindText(1, name);
           if (!st.Step()) continue;
-          setAside.push_back(st.ColumnText(0));
+          set_aside.push_back(st.ColumnText(0));
           st.Reset();
           connection_.Exec("DROP TRIGGER " + QuoteIdentifier(name));
         }
@@ -180,9 +180,9 @@ class OrderedUpdate {
       // The foreign rows of the rows about to move go first, while the
       // statement's WHERE still finds their primary rows.
       for (const RelationInfo& relation : followers) {
-        std::string field = QuoteIdentifier(relation.foreignField);
+        std::string field = QuoteIdentifier(relation.foreign_field);
         sql::SqlText move;
-        move.sql = "UPDATE " + QuoteIdentifier(relation.foreignTable) + " SET " + field + " = -(" + field + " + " +
+        move.sql = "UPDATE " + QuoteIdentifier(relation.foreign_table) + " SET " + field + " = -(" + field + " + " +
                    std::to_string(addend) + ") WHERE " + field + " IN (SELECT " + QuoteIdentifier(column) + " FROM " +
                    QuoteIdentifier(table_.name);
         if (statement_.where) {
@@ -206,15 +206,15 @@ class OrderedUpdate {
                                     " WHERE " + quoted + " < 0",
                                 {}});
 
-    if (layerCascades) {
+    if (layer_cascades) {
       for (const RelationInfo& relation : followers) {
-        std::string field = QuoteIdentifier(relation.foreignField);
-        RunTranslated(connection_, {"UPDATE " + QuoteIdentifier(relation.foreignTable) + " SET " + field + " = -" +
+        std::string field = QuoteIdentifier(relation.foreign_field);
+        RunTranslated(connection_, {"UPDATE " + QuoteIdentifier(relation.foreign_table) + " SET " + field + " = -" +
                                         field + " WHERE " + field + " < 0",
                                     {}});
       }
-      for (const std::string& sql : setAside) connection_.Exec(sql);
-      if (!setAside.empty()) connection_.NoteChange();
+      for (const std::string& sql : set_aside) connection_.Exec(sql);
+      if (!set_aside.empty()) connection_.NoteChange();
     }
     return changed;
   }
@@ -228,10 +228,10 @@ class OrderedUpdate {
         select.sql += " WHERE ";
         sql::EmitExpression(*statement_.where, Options(), select);
       }
-      std::string orderBy;
+      std::string order_by;
       for (const sql::OrderTerm& term : order_) {
-        select.sql += orderBy.empty() ? " ORDER BY " : ", ";
-        orderBy = "1";
+        select.sql += order_by.empty() ? " ORDER BY " : ", ";
+        order_by = "1";
         select.sql += QuoteIdentifier(term.column.name) + (term.descending ? " DESC" : " ASC");
       }
       Statement st = connection_.Prepare(select.sql);
@@ -242,7 +242,7 @@ class OrderedUpdate {
     sql::ExprPtr where = std::move(statement_.where);
     sql::SqlText one = sql::EmitStatement(statement_, table_.name, Options());
     statement_.where = std::move(where);
-    if (!failOnError_) one.sql.replace(0, 6, "UPDATE OR IGNORE");
+    if (!fail_on_error_) one.sql.replace(0, 6, "UPDATE OR IGNORE");
     one.sql += " WHERE rowid = ?" + std::to_string(one.params.size() + 1);
     std::int64_t changed = 0;
     for (std::int64_t row : rows) {
@@ -252,7 +252,7 @@ class OrderedUpdate {
       try {
         st.Run();
       } catch (const DaoError&) {
-        if (failOnError_) throw;
+        if (fail_on_error_) throw;
         continue;
       }
       changed += sqlite3_changes64(connection_.Handle());
@@ -264,14 +264,14 @@ class OrderedUpdate {
   const TableInfo& table_;
   sql::Statement& statement_;
   const std::vector<sql::OrderTerm>& order_;
-  bool failOnError_;
+  bool fail_on_error_;
 };
 
 }  // namespace
 
 std::int64_t CarryOrderedUpdate(Connection& connection, const TableInfo& table, sql::Statement& statement,
-                                const std::vector<sql::OrderTerm>& order, bool failOnError) {
-  return OrderedUpdate(connection, table, statement, order, failOnError).Carry();
+                                const std::vector<sql::OrderTerm>& order, bool fail_on_error) {
+  return OrderedUpdate(connection, table, statement, order, fail_on_error).Carry();
 }
 
 }  // namespace tf::dao

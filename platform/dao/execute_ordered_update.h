@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "dao/connection.h"
-#include "dao/dialect.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/dialect.h"
 
 namespace tf::dao {
 
@@ -20,6 +20,6 @@ std::int64_t RunTranslated(Connection& connection, const sql::SqlText& text);
 // already narrowed by the query's) as a change row by row in `order` would,
 // and answers how many it changed. Part of the caller's atomic write.
 std::int64_t CarryOrderedUpdate(Connection& connection, const TableInfo& table, sql::Statement& statement,
-                                const std::vector<sql::OrderTerm>& order, bool failOnError);
+                                const std::vector<sql::OrderTerm>& order, bool fail_on_error);
 
 }  // namespace tf::dao

@@ -1,5 +1,5 @@
 // The layer's own tables, row-count triggers and extra indexes.
-#include "dao/internal_schema.h"
+#include "platform/dao/internal_schema.h"
 
 #include <sqlite3.h>
 
@@ -45,8 +45,8 @@ std::vector<ExtraIndex>& Declarations() {
 }
 
 struct SchemaNames {
-  std::set<std::string> all;            // NameKey of every object
-  std::vector<std::string> userTables;  // stored spelling, schema order
+  std::set<std::string> all;             // NameKey of every object
+  std::vector<std::string> user_tables;  // stored spelling, schema order
 };
 
 SchemaNames ReadSchemaNames(Connection& connection) {
@@ -57,7 +57,7 @@ SchemaNames ReadSchemaNames(Connection& connection) {
     std::string name = st.ColumnText(1);
     names.all.insert(NameKey(name));
     if (type == "table" && !IsInternalName(name) && NameKey(name).rfind("sqlite_", 0) != 0) {
-      names.userTables.push_back(name);
+      names.user_tables.push_back(name);
     }
   }
   return names;
@@ -75,7 +75,7 @@ bool HasColumns(Connection& connection, std::string_view table, const std::vecto
 }
 
 bool Applies(const ExtraIndex& index, std::string_view table) {
-  return table.substr(0, index.tablePrefix.size()) == index.tablePrefix;
+  return table.substr(0, index.table_prefix.size()) == index.table_prefix;
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ void UpgradeInternalSchema(Connection& connection) {
     if (names.all.count(entry[0]) == 0) needed = true;
   }
   std::vector<ExtraIndex> declared = DeclaredExtraIndexes();
-  for (const std::string& table : names.userTables) {
+  for (const std::string& table : names.user_tables) {
     if (names.all.count(NameKey(CountTriggerName(table, true))) == 0 ||
         names.all.count(NameKey(CountTriggerName(table, false))) == 0) {
       needed = true;
@@ -173,7 +173,7 @@ void UpgradeInternalSchema(Connection& connection) {
 
   AtomicWrite write(connection);
   for (const auto& entry : kInternalTablesDdl) connection.Exec(entry[1]);
-  for (const std::string& table : names.userTables) {
+  for (const std::string& table : names.user_tables) {
     if (names.all.count(NameKey(CountTriggerName(table, true))) == 0 ||
         names.all.count(NameKey(CountTriggerName(table, false))) == 0) {
       AddRowCounting(connection, table);
@@ -189,7 +189,7 @@ void UpgradeInternalSchema(Connection& connection) {
 void RegisterExtraIndex(ExtraIndex index) {
   std::lock_guard<std::mutex> lock(DeclarationsMutex());
   for (ExtraIndex& existing : Declarations()) {
-    if (existing.tablePrefix == index.tablePrefix && existing.suffix == index.suffix) {
+    if (existing.table_prefix == index.table_prefix && existing.suffix == index.suffix) {
       existing = std::move(index);
       return;
     }

@@ -1,4 +1,4 @@
-#include "dao/invariants.h"
+#include "platform/dao/invariants.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 // name that "unix" takes (without /proc such a file cannot be opened). A
 // long name deleted with a folder sync is deleted by "unix" without the
 // sync, and the folder is synced here.
-#include "dao/long_path_vfs.h"
+#include "platform/dao/long_path_vfs.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -49,29 +49,29 @@ sqlite3_file* Inner(sqlite3_file* file) {
 }
 
 // An entry of the io-methods table that calls the base file's own.
-template <auto Method>
+template <auto kMethod>
 struct ToInner;
-template <typename Result, typename... Args, Result (*sqlite3_io_methods::*Method)(sqlite3_file*, Args...)>
-struct ToInner<Method> {
+template <typename Result, typename... Args, Result (*sqlite3_io_methods::*kMethod)(sqlite3_file*, Args...)>
+struct ToInner<kMethod> {
   static Result Call(sqlite3_file* file, Args... args) {
     sqlite3_file* inner = Inner(file);
-    return (inner->pMethods->*Method)(inner, args...);
+    return (inner->pMethods->*kMethod)(inner, args...);
   }
 };
 
 // An entry of the VFS that calls the base VFS's own, as the base VFS.
-template <auto Method>
+template <auto kMethod>
 struct ToBase;
-template <typename Result, typename... Args, Result (*sqlite3_vfs::*Method)(sqlite3_vfs*, Args...)>
-struct ToBase<Method> {
-  static Result Call(sqlite3_vfs*, Args... args) { return (base_vfs->*Method)(base_vfs, args...); }
+template <typename Result, typename... Args, Result (*sqlite3_vfs::*kMethod)(sqlite3_vfs*, Args...)>
+struct ToBase<kMethod> {
+  static Result Call(sqlite3_vfs*, Args... args) { return (base_vfs->*kMethod)(base_vfs, args...); }
 };
 
 // Sets `Method` of `table` to the forwarder when `base` has the method (a
 // method that the base leaves out stays out).
-template <auto Method, template <auto> class Forwarder, typename Table>
+template <auto kMethod, template <auto> class Forwarder, typename Table>
 void Route(Table& table, const Table& base) {
-  if (base.*Method != nullptr) table.*Method = &Forwarder<Method>::Call;
+  if (base.*kMethod != nullptr) table.*kMethod = &Forwarder<kMethod>::Call;
 }
 
 int CloseAliased(sqlite3_file* file) {
@@ -98,7 +98,7 @@ int OpenFolderOf(const char* name, int flags) {
   return ::open(folder, flags | O_DIRECTORY | O_CLOEXEC);
 }
 
-int OpenAliased(const char* name, sqlite3_file* file, int flags, int* outFlags) {
+int OpenAliased(const char* name, sqlite3_file* file, int flags, int* out_flags) {
   const char* slash = std::strrchr(name, '/');
   if (slash == nullptr || slash[1] == '\0') return SQLITE_CANTOPEN;
   const int folder = OpenFolderOf(name, O_PATH);
@@ -114,7 +114,7 @@ int OpenAliased(const char* name, sqlite3_file* file, int flags, int* outFlags) 
   aliased->file.pMethods = nullptr;
   sqlite3_file* inner = Inner(file);
   inner->pMethods = nullptr;
-  const int rc = base_vfs->xOpen(base_vfs, alias, inner, flags, outFlags);
+  const int rc = base_vfs->xOpen(base_vfs, alias, inner, flags, out_flags);
   if (rc != SQLITE_OK) {
     // A file that failed to open is closed only if it set its methods.
     if (inner->pMethods != nullptr) inner->pMethods->xClose(inner);
@@ -154,16 +154,16 @@ int OpenAliased(const char* name, sqlite3_file* file, int flags, int* outFlags) 
   return SQLITE_OK;
 }
 
-int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out_flags) {
   if (name == nullptr || (flags & SQLITE_OPEN_MAIN_DB) != 0 || FitsBase(name)) {
     // The base file takes the block from its start, as if it were alone.
-    return base_vfs->xOpen(base_vfs, name, file, flags, outFlags);
+    return base_vfs->xOpen(base_vfs, name, file, flags, out_flags);
   }
-  return OpenAliased(name, file, flags, outFlags);
+  return OpenAliased(name, file, flags, out_flags);
 }
 
-int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
-  if (syncFolder == 0 || FitsBase(name)) return base_vfs->xDelete(base_vfs, name, syncFolder);
+int Delete(sqlite3_vfs*, const char* name, int sync_folder) {
+  if (sync_folder == 0 || FitsBase(name)) return base_vfs->xDelete(base_vfs, name, sync_folder);
   const int rc = base_vfs->xDelete(base_vfs, name, 0);
   if (rc != SQLITE_OK) return rc;
   // As "unix" does: a folder that cannot be opened is not synced.
@@ -205,13 +205,13 @@ sqlite3_vfs MakeVfs() {
 }  // namespace
 
 const char* LongPathVfsName() noexcept {
-  static const char* const name = []() -> const char* {
+  static const char* const kName = []() -> const char* {
     base_vfs = sqlite3_vfs_find("unix");
     if (base_vfs == nullptr) return nullptr;
     static sqlite3_vfs vfs = MakeVfs();
     return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? kVfsName : nullptr;
   }();
-  return name;
+  return kName;
 }
 
 }  // namespace tf::dao

@@ -1,8 +1,8 @@
 // The commit boundary of one interface operation.
 #include "tfplatform/dao/operation_scope.h"
 
-#include "dao/connection.h"
-#include "dao/invariants.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/invariants.h"
 #include "tfplatform/dao/database.h"
 
 namespace tf::dao {

@@ -2,11 +2,11 @@
 #include <optional>
 #include <string>
 
-#include "dao/connection.h"
-#include "dao/database_state.h"
-#include "dao/dialect.h"
-#include "dao/internal_schema.h"
-#include "dao/schema_ops.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/database_state.h"
+#include "platform/dao/dialect.h"
+#include "platform/dao/internal_schema.h"
+#include "platform/dao/schema_ops.h"
 #include "tfplatform/dao/database.h"
 
 namespace tf::dao {

@@ -1,4 +1,4 @@
-#include "dao/recordset_changes.h"
+#include "platform/dao/recordset_changes.h"
 
 #include <sqlite3.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 // One tracker per open connection, kept until the connection closes, so that
 // all record sets of a connection share one hook and its counters.
-std::mutex registryMutex;
+std::mutex registry_mutex;
 std::unordered_map<const Connection*, std::shared_ptr<ChangeTracker>>& Registry() {
   static auto* registry = new std::unordered_map<const Connection*, std::shared_ptr<ChangeTracker>>();
   return *registry;
@@ -21,7 +21,7 @@ std::unordered_map<const Connection*, std::shared_ptr<ChangeTracker>>& Registry(
 
 std::shared_ptr<ChangeTracker> ChangeTracker::For(const std::shared_ptr<Connection>& connection) {
   connection->CheckOpen();
-  std::lock_guard<std::mutex> lock(registryMutex);
+  std::lock_guard<std::mutex> lock(registry_mutex);
   std::shared_ptr<ChangeTracker>& slot = Registry()[connection.get()];
   if (slot == nullptr) {
     try {
@@ -35,8 +35,8 @@ std::shared_ptr<ChangeTracker> ChangeTracker::For(const std::shared_ptr<Connecti
 }
 
 ChangeTracker::ChangeTracker(Connection* connection) : connection_(connection) {
-  ReadVersions(seenDataVersion_, seenSchemaVersion_);
-  nextCheck_ = CoarseNowNs() + kRecheckIntervalNs;
+  ReadVersions(seen_data_version_, seen_schema_version_);
+  next_check_ = CoarseNowNs() + kRecheckIntervalNs;
   connection_->Attach(this);
   // The layer installs no other update or rollback hook; the tracker is
   // their only user. A rollback undoes rows without reporting them.
@@ -55,7 +55,7 @@ void ChangeTracker::OnConnectionClosing() noexcept {
   const Connection* closing = connection_;
   connection_ = nullptr;
   std::shared_ptr<ChangeTracker> self;  // may be the last reference: released on return
-  std::lock_guard<std::mutex> lock(registryMutex);
+  std::lock_guard<std::mutex> lock(registry_mutex);
   auto found = Registry().find(closing);
   if (found != Registry().end()) {
     self = std::move(found->second);
@@ -70,8 +70,8 @@ std::uint64_t* ChangeTracker::CounterOf(const char* table) {
     if (recent.counter != nullptr && std::strcmp(recent.name.c_str(), table) == 0) return recent.counter;
   }
   std::uint64_t* counter = &counters_[NameKey(table)];
-  Recent& slot = recent_[nextRecent_];
-  nextRecent_ = (nextRecent_ + 1) % static_cast<int>(std::size(recent_));
+  Recent& slot = recent_[next_recent_];
+  next_recent_ = (next_recent_ + 1) % static_cast<int>(std::size(recent_));
   slot.counter = nullptr;  // unused should the name not be stored
   slot.name = table;
   slot.counter = counter;
@@ -104,14 +104,14 @@ void ChangeTracker::OnRollback(void* self) { ++static_cast<ChangeTracker*>(self)
 std::uint64_t ChangeTracker::CheckEpoch() {
   if (connection_ == nullptr) return ++epoch_;
   const std::int64_t now = CoarseNowNs();
-  if (now >= nextCheck_) {
-    std::int64_t data = seenDataVersion_;
-    std::int64_t schema = seenSchemaVersion_;
+  if (now >= next_check_) {
+    std::int64_t data = seen_data_version_;
+    std::int64_t schema = seen_schema_version_;
     ReadVersions(data, schema);
-    nextCheck_ = now + kRecheckIntervalNs;
-    if (data != seenDataVersion_ || schema != seenSchemaVersion_) {
-      seenDataVersion_ = data;
-      seenSchemaVersion_ = schema;
+    next_check_ = now + kRecheckIntervalNs;
+    if (data != seen_data_version_ || schema != seen_schema_version_) {
+      seen_data_version_ = data;
+      seen_schema_version_ = schema;
       ++epoch_;
     }
   }

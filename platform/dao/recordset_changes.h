@@ -33,7 +33,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "dao/connection.h"
+#include "platform/dao/connection.h"
 
 namespace tf::dao::rs {
 
@@ -55,7 +55,7 @@ class ChangeTracker final : public ConnectionDependent {
   // Checks the connection at most once per kRecheckIntervalNs. Inline: every
   // read of a value asks.
   std::uint64_t Epoch() {
-    if (connection_ != nullptr && CoarseNowNs() < nextCheck_) return epoch_;
+    if (connection_ != nullptr && CoarseNowNs() < next_check_) return epoch_;
     return CheckEpoch();
   }
 
@@ -86,12 +86,12 @@ class ChangeTracker final : public ConnectionDependent {
     std::uint64_t* counter = nullptr;
   };
   Recent recent_[4];
-  int nextRecent_ = 0;
+  int next_recent_ = 0;
 
   std::uint64_t epoch_ = 0;
-  std::int64_t seenDataVersion_ = 0;
-  std::int64_t seenSchemaVersion_ = 0;
-  std::int64_t nextCheck_ = 0;  // nanoseconds of the coarse monotonic clock
+  std::int64_t seen_data_version_ = 0;
+  std::int64_t seen_schema_version_ = 0;
+  std::int64_t next_check_ = 0;  // nanoseconds of the coarse monotonic clock
 };
 
 }  // namespace tf::dao::rs

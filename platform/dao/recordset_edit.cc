@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dao/recordset_state.h"
+#include "platform/dao/recordset_state.h"
 
 namespace tf::dao {
 
@@ -24,12 +24,12 @@ const std::string& WriteSql(Recordset::State& s, bool insert, const std::vector<
   if (cacheable) {
     for (int field : written) mask |= std::uint64_t{1} << field;
     mask |= insert ? std::uint64_t{1} << 63 : 0;
-    auto found = s.writeSql.find(mask);
-    if (found != s.writeSql.end()) return found->second;
+    auto found = s.write_sql.find(mask);
+    if (found != s.write_sql.end()) return found->second;
   }
   std::string sql;
   if (insert) {
-    sql = "INSERT INTO " + plan.quotedTable;
+    sql = "INSERT INTO " + plan.quoted_table;
     if (written.empty()) {
       sql += " DEFAULT VALUES";
     } else {
@@ -42,7 +42,7 @@ const std::string& WriteSql(Recordset::State& s, bool insert, const std::vector<
       sql += ") VALUES (" + values + ")";
     }
   } else {
-    sql = "UPDATE " + plan.quotedTable + " SET ";
+    sql = "UPDATE " + plan.quoted_table + " SET ";
     for (std::size_t i = 0; i < written.size(); ++i) {
       if (i > 0) sql += ", ";
       sql += QuoteIdentifier(plan.fields[static_cast<std::size_t>(written[i])].name) + " = ?";
@@ -52,20 +52,20 @@ const std::string& WriteSql(Recordset::State& s, bool insert, const std::vector<
     sql += " WHERE rowid = ? RETURNING rowid";
   }
   if (!cacheable) {
-    s.scratchSql = std::move(sql);
-    return s.scratchSql;
+    s.scratch_sql = std::move(sql);
+    return s.scratch_sql;
   }
-  return s.writeSql.emplace(mask, std::move(sql)).first->second;
+  return s.write_sql.emplace(mask, std::move(sql)).first->second;
 }
 
 }  // namespace
 
 bool Recordset::CanAppend() const {
   const State& s = *state_;
-  return s.connection != nullptr && s.connection->IsOpen() && !s.connection->IsReadOnly() && !s.forwardOnly;
+  return s.connection != nullptr && s.connection->IsOpen() && !s.connection->IsReadOnly() && !s.forward_only;
 }
 
-int Recordset::EditMode() const { return state_->editMode; }
+int Recordset::EditMode() const { return state_->edit_mode; }
 
 void Recordset::AddNew() {
   State& s = *state_;
@@ -73,7 +73,7 @@ void Recordset::AddNew() {
   if (!CanAppend()) ReadOnly();
   s.buffer.assign(s.plan->fields.size(), Value());
   s.dirty.assign(s.plan->fields.size(), 0);
-  s.editMode = 1;
+  s.edit_mode = 1;
 }
 
 void Recordset::Edit() {
@@ -88,8 +88,8 @@ void Recordset::Edit() {
   for (std::size_t i = 0; i < count; ++i) values.push_back(GetValue(static_cast<int>(i)));
   s.buffer = std::move(values);
   s.dirty.assign(count, 0);
-  s.editRowid = s.window.Rowid(s.current);
-  s.editMode = 2;
+  s.edit_rowid = s.window.Rowid(s.current);
+  s.edit_mode = 2;
 }
 
 void Recordset::CancelUpdate() {
@@ -100,7 +100,7 @@ void Recordset::CancelUpdate() {
 void Recordset::Update() {
   State& s = *state_;
   Connection& conn = s.Live();
-  if (s.editMode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+  if (s.edit_mode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
   const rs::Plan& plan = *s.plan;
   std::vector<int>& written = s.written;
   written.clear();
@@ -108,7 +108,7 @@ void Recordset::Update() {
     if (s.dirty[i] != 0) written.push_back(static_cast<int>(i));
   }
 
-  if (s.editMode == 1) {
+  if (s.edit_mode == 1) {
     const std::string& sql = WriteSql(s, true, written);
     conn.BeginWriteIfNeeded();
     Statement statement = conn.Prepare(sql);
@@ -116,8 +116,8 @@ void Recordset::Update() {
       statement.BindValueInPlace(static_cast<int>(i) + 1, s.buffer[static_cast<std::size_t>(written[i])]);
     }
     statement.Run();
-    s.lastModified = sqlite3_last_insert_rowid(conn.Handle());
-    s.hasLastModified = true;
+    s.last_modified = sqlite3_last_insert_rowid(conn.Handle());
+    s.has_last_modified = true;
     s.CancelEdit();
     // The current row stays the one before. A set that was empty stands
     // after its new row: no longer before the start, still at the end.
@@ -137,7 +137,7 @@ void Recordset::Update() {
     Statement statement = conn.Prepare(sql);
     int next = 1;
     for (int field : written) statement.BindValueInPlace(next++, s.buffer[static_cast<std::size_t>(field)]);
-    statement.BindInteger(next, s.editRowid);
+    statement.BindInteger(next, s.edit_rowid);
     if (statement.Step()) {
       found = true;
       rowid = statement.ColumnInteger(0);
@@ -151,8 +151,8 @@ void Recordset::Update() {
     s.deleted = true;
     ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
   }
-  s.lastModified = rowid;
-  s.hasLastModified = true;
+  s.last_modified = rowid;
+  s.has_last_modified = true;
   // The edited row stays current, at its new place in the order: the next
   // move starts from its key as it stands now.
   const rs::Stamp stamp = s.Now();
@@ -179,7 +179,7 @@ void Recordset::Delete() {
   if (s.deleted) ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
   const std::int64_t rowid = s.KeyBlock().Rowid(s.KeyRow());
   conn.BeginWriteIfNeeded();
-  Statement statement = conn.Prepare("DELETE FROM " + s.plan->quotedTable + " WHERE rowid = ?");
+  Statement statement = conn.Prepare("DELETE FROM " + s.plan->quoted_table + " WHERE rowid = ?");
   statement.BindInteger(1, rowid);
   statement.Run();
   const bool gone = sqlite3_changes(conn.Handle()) == 0;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "dao/invariants.h"
-#include "dao/recordset_state.h"
+#include "platform/dao/invariants.h"
+#include "platform/dao/recordset_state.h"
 
 namespace tf::dao {
 
@@ -73,29 +73,29 @@ void BindSeek(Statement& statement, int& next, const SeekCondition& seek, const 
 
 }  // namespace rs
 
-rs::Stamp Recordset::State::Now() { return rs::Stamp{*tableCounter, tracker->Epoch()}; }
+rs::Stamp Recordset::State::Now() { return rs::Stamp{*table_counter, tracker->Epoch()}; }
 
 void Recordset::State::DropWindow() {
   if (current >= 0) {
-    anchor.Clear(window.width());
+    anchor.Clear(window.Width());
     anchor.AppendRow(window, current);
   }
   current = -1;
   window.Clear(plan->FetchWidth());
-  knownPosition = -1;
+  known_position = -1;
 }
 
-void Recordset::State::Query(Way way, bool fromCurrent, const rs::Condition* find, int limit) {
+void Recordset::State::Query(Way way, bool from_current, const rs::Condition* find, int limit) {
   Connection& conn = Live();
   const rs::Plan& p = *plan;
-  const rs::RowBlock& keyBlock = KeyBlock();
-  const int keyRow = KeyRow();
-  const std::uint64_t mask = fromCurrent ? rs::NullMask(p, keyBlock, keyRow) : 0;
+  const rs::RowBlock& key_block = KeyBlock();
+  const int key_row = KeyRow();
+  const std::uint64_t mask = from_current ? rs::NullMask(p, key_block, key_row) : 0;
   incoming.Reserve(limit);
   int got = 0;
-  for (int phase = 0; phase < (fromCurrent ? 2 : 1) && got < limit; ++phase) {
+  for (int phase = 0; phase < (from_current ? 2 : 1) && got < limit; ++phase) {
     rs::SeekCondition seek;
-    if (fromCurrent) {
+    if (from_current) {
       seek = rs::SeekAfter(p.key, way, mask, phase);
       if (seek.never) continue;
     }
@@ -104,14 +104,14 @@ void Recordset::State::Query(Way way, bool fromCurrent, const rs::Condition* fin
     AppendCondition(sql, any, p.filter.sql);
     if (find != nullptr) AppendCondition(sql, any, find->sql);
     AppendCondition(sql, any, seek.sql);
-    sql += way == Way::kForward ? p.orderForward : p.orderBackward;
+    sql += way == Way::kForward ? p.order_forward : p.order_backward;
     sql += " LIMIT ?";
 
     Statement statement = conn.Prepare(sql);
     int next = 1;
     rs::BindCondition(statement, next, p.filter);
     if (find != nullptr) rs::BindCondition(statement, next, *find);
-    rs::BindSeek(statement, next, seek, p, keyBlock, keyRow);
+    rs::BindSeek(statement, next, seek, p, key_block, key_row);
     statement.BindInteger(next, limit - got);
     while (statement.Step()) {
       incoming.AppendFrom(statement.get());
@@ -121,13 +121,13 @@ void Recordset::State::Query(Way way, bool fromCurrent, const rs::Condition* fin
 }
 
 void Recordset::State::Land(Way way, int limit, const rs::Stamp& stamp) {
-  const bool short_ = incoming.size() < limit;
+  const bool ran_short = incoming.size() < limit;
   if (way == Way::kBackward) incoming.Reverse();
   std::swap(window, incoming);
-  window.atStart = way == Way::kBackward && short_;
-  window.atEnd = way == Way::kForward && short_;
+  window.at_start = way == Way::kBackward && ran_short;
+  window.at_end = way == Way::kForward && ran_short;
   current = way == Way::kForward ? 0 : window.size() - 1;
-  windowStamp = stamp;
+  window_stamp = stamp;
   bof = false;
   eof = false;
   deleted = false;
@@ -135,7 +135,7 @@ void Recordset::State::Land(Way way, int limit, const rs::Stamp& stamp) {
 
 void Recordset::State::LandOne(const rs::Stamp& stamp) {
   Land(Way::kForward, 0, stamp);
-  knownPosition = -1;
+  known_position = -1;
   batch = rs::kFirstBatch;
 }
 
@@ -144,7 +144,7 @@ void Recordset::State::RequireCurrent() {
   if (bof || eof) ThrowDaoError(ErrorNumber::kNoCurrentRecord, "No current record.");
   if (deleted) ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
   const rs::Stamp stamp = Now();
-  if (current < 0 || stamp != windowStamp) {
+  if (current < 0 || stamp != window_stamp) {
     DropWindow();
     // By identity, without the set's filter: a row changed so that it no
     // longer matches stays the current row, as it did in the old engine.
@@ -159,13 +159,14 @@ void Recordset::State::RequireCurrent() {
     }
     Land(Way::kForward, 0, stamp);
   }
-  TF_INVARIANT(current >= 0 && windowStamp == Now(), "a row is served only from a window read since its table changed");
+  TF_INVARIANT(current >= 0 && window_stamp == Now(),
+               "a row is served only from a window read since its table changed");
 }
 
 void Recordset::State::PassEnd(Way way) {
   current = -1;
   window.Clear(plan->FetchWidth());
-  knownPosition = -1;
+  known_position = -1;
   deleted = false;
   if (way == Way::kForward) {
     eof = true;
@@ -179,20 +180,20 @@ void Recordset::State::Step(Way way) {
   const rs::Stamp stamp = Now();
   const bool forward = way == Way::kForward;
   const int step = forward ? 1 : -1;
-  if (stamp == windowStamp && current >= 0) {
+  if (stamp == window_stamp && current >= 0) {
     const int next = current + step;
     if (next >= 0 && next < window.size()) {
       current = next;
-      if (knownPosition >= 0) NotePosition(knownPosition + step);
+      if (known_position >= 0) NotePosition(known_position + step);
       return;
     }
-    if (forward ? window.atEnd : window.atStart) {
+    if (forward ? window.at_end : window.at_start) {
       PassEnd(way);
       return;
     }
   }
-  const long position = stamp == windowStamp ? knownPosition : -1;
-  if (stamp != windowStamp) DropWindow();
+  const long position = stamp == window_stamp ? known_position : -1;
+  if (stamp != window_stamp) DropWindow();
   incoming.Clear(plan->FetchWidth());
   const int limit = batch;
   Query(way, true, nullptr, limit);
@@ -210,7 +211,7 @@ bool Recordset::State::GoToEnd(Way way) {
   incoming.Clear(plan->FetchWidth());
   batch = rs::kFirstBatch;
   Query(way, false, nullptr, batch);
-  knownPosition = -1;
+  known_position = -1;
   if (incoming.empty()) {
     current = -1;
     window.Clear(plan->FetchWidth());
@@ -223,10 +224,10 @@ bool Recordset::State::GoToEnd(Way way) {
   batch = std::min(batch * 2, rs::kMostBatch);
   Land(way, limit, stamp);
   if (way == Way::kForward) {
-    window.atStart = true;
+    window.at_start = true;
     NotePosition(0);
   } else {
-    window.atEnd = true;
+    window.at_end = true;
     complete = true;
   }
   return true;
@@ -240,13 +241,13 @@ const rs::Condition& Recordset::State::CompiledFind(std::string_view filter) {
   return finds.emplace(std::string(filter), std::move(compiled)).first->second;
 }
 
-bool Recordset::State::Find(Way way, bool fromCurrent, std::string_view filter) {
+bool Recordset::State::Find(Way way, bool from_current, std::string_view filter) {
   Live();
   const rs::Condition& find = CompiledFind(filter);
   const rs::Stamp stamp = Now();
-  if (fromCurrent && stamp != windowStamp) DropWindow();
+  if (from_current && stamp != window_stamp) DropWindow();
   incoming.Clear(plan->FetchWidth());
-  Query(way, fromCurrent, &find, 1);
+  Query(way, from_current, &find, 1);
   // No match: the position stays where it was (the current row, or BOF/EOF),
   // and the caller is told so; the old engine left it undefined.
   if (incoming.empty()) return false;

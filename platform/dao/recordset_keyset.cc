@@ -1,4 +1,4 @@
-#include "dao/recordset_keyset.h"
+#include "platform/dao/recordset_keyset.h"
 
 #include <cstddef>
 #include <utility>
@@ -21,13 +21,13 @@ bool IsNull(std::uint64_t mask, std::size_t term) { return term < 64 && (mask >>
 
 // The term's value comes after the anchor's. `nonNullOnly` leaves out the
 // NULLs that follow every value in a descending walk (read in phase 1).
-Fragment After(const KeyTerm& term, int index, bool ascending, bool null, bool nonNullOnly) {
+Fragment After(const KeyTerm& term, int index, bool ascending, bool null, bool non_null_only) {
   if (ascending) {
     if (null) return {false, term.sql + " IS NOT NULL", {}};
     return {false, term.sql + " > ?", {index}};
   }
   if (null) return Never();
-  if (term.nullable && !nonNullOnly) return {false, "(" + term.sql + " < ? OR " + term.sql + " IS NULL)", {index}};
+  if (term.nullable && !non_null_only) return {false, "(" + term.sql + " < ? OR " + term.sql + " IS NULL)", {index}};
   return {false, term.sql + " < ?", {index}};
 }
 
@@ -46,11 +46,11 @@ Fragment Join(Fragment left, const char* op, Fragment right) {
 
 // Rows after the anchor in terms from..end: after in term `from`, or equal in
 // it and after in the rest.
-Fragment Rest(const std::vector<KeyTerm>& key, std::size_t from, Way way, std::uint64_t mask, bool nonNullOnly) {
+Fragment Rest(const std::vector<KeyTerm>& key, std::size_t from, Way way, std::uint64_t mask, bool non_null_only) {
   if (from == key.size()) return Never();
   const KeyTerm& term = key[from];
   const bool null = IsNull(mask, from);
-  Fragment after = After(term, static_cast<int>(from), Ascending(term, way), null, nonNullOnly);
+  Fragment after = After(term, static_cast<int>(from), Ascending(term, way), null, non_null_only);
   Fragment rest = Rest(key, from + 1, way, mask, false);
   if (rest.never) return after;
   Fragment tied = Join(Equal(term, static_cast<int>(from), null), " AND ", std::move(rest));
@@ -60,13 +60,13 @@ Fragment Rest(const std::vector<KeyTerm>& key, std::size_t from, Way way, std::u
 
 }  // namespace
 
-bool HasNullPhase(const std::vector<KeyTerm>& key, Way way, std::uint64_t nullMask) {
+bool HasNullPhase(const std::vector<KeyTerm>& key, Way way, std::uint64_t null_mask) {
   if (key.empty()) return false;
   const KeyTerm& lead = key.front();
-  return !Ascending(lead, way) && !IsNull(nullMask, 0) && lead.nullable;
+  return !Ascending(lead, way) && !IsNull(null_mask, 0) && lead.nullable;
 }
 
-SeekCondition SeekAfter(const std::vector<KeyTerm>& key, Way way, std::uint64_t nullMask, int phase) {
+SeekCondition SeekAfter(const std::vector<KeyTerm>& key, Way way, std::uint64_t null_mask, int phase) {
   SeekCondition out;
   if (key.empty()) {
     out.never = true;
@@ -74,7 +74,7 @@ SeekCondition SeekAfter(const std::vector<KeyTerm>& key, Way way, std::uint64_t 
   }
   const KeyTerm& lead = key.front();
   if (phase == 1) {
-    if (!HasNullPhase(key, way, nullMask)) {
+    if (!HasNullPhase(key, way, null_mask)) {
       out.never = true;
       return out;
     }
@@ -82,8 +82,8 @@ SeekCondition SeekAfter(const std::vector<KeyTerm>& key, Way way, std::uint64_t 
     return out;
   }
   const bool ascending = Ascending(lead, way);
-  const bool null = IsNull(nullMask, 0);
-  Fragment rest = Rest(key, 0, way, nullMask, true);
+  const bool null = IsNull(null_mask, 0);
+  Fragment rest = Rest(key, 0, way, null_mask, true);
   if (rest.never) {
     out.never = true;
     return out;

@@ -42,9 +42,9 @@ struct SeekCondition {
 };
 
 // Bit i of `nullMask` is set when the anchor's value of term i is NULL.
-SeekCondition SeekAfter(const std::vector<KeyTerm>& key, Way way, std::uint64_t nullMask, int phase);
+SeekCondition SeekAfter(const std::vector<KeyTerm>& key, Way way, std::uint64_t null_mask, int phase);
 // Whether SeekAfter has a phase 1 for this anchor.
-bool HasNullPhase(const std::vector<KeyTerm>& key, Way way, std::uint64_t nullMask);
+bool HasNullPhase(const std::vector<KeyTerm>& key, Way way, std::uint64_t null_mask);
 // " ORDER BY ..." for walking the set that way.
 std::string OrderBy(const std::vector<KeyTerm>& key, Way way);
 

@@ -1,5 +1,5 @@
 // Moves, finds and Requery.
-#include "dao/recordset_state.h"
+#include "platform/dao/recordset_state.h"
 
 namespace tf::dao {
 

@@ -1,7 +1,7 @@
 // Opening and closing record sets.
 #include <utility>
 
-#include "dao/recordset_state.h"
+#include "platform/dao/recordset_state.h"
 #include "tfplatform/dao/database.h"
 
 namespace tf::dao {
@@ -15,8 +15,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(std::string_view source, int 
   auto state = std::make_unique<Recordset::State>();
   state->plan = rs::MakePlan(*connection, source);
   state->tracker = rs::ChangeTracker::For(connection);
-  state->tableCounter = state->tracker->TableCounter(state->plan->table->name);
-  state->forwardOnly = (options & dbForwardOnly) != 0;
+  state->table_counter = state->tracker->TableCounter(state->plan->table->name);
+  state->forward_only = (options & dbForwardOnly) != 0;
   connection->Attach(state.get());
   state->connection = std::move(connection);
   state->GoToEnd(rs::Way::kForward);
@@ -46,7 +46,7 @@ void Recordset::State::OnConnectionClosing() noexcept {
   // and the tracker is one of them.
   connection.reset();
   plan.reset();
-  tableCounter = nullptr;
+  table_counter = nullptr;
   bof = true;
   eof = true;
   deleted = false;
@@ -55,8 +55,8 @@ void Recordset::State::OnConnectionClosing() noexcept {
   anchor.Clear(0);
   incoming.Clear(0);
   finds.clear();
-  writeSql.clear();
-  editMode = 0;
+  write_sql.clear();
+  edit_mode = 0;
   buffer.clear();
   dirty.clear();
 }
@@ -66,7 +66,7 @@ void Recordset::State::ThrowClosed() {
 }
 
 void Recordset::State::RefuseForwardOnly(const char* operation) const {
-  if (forwardOnly) {
+  if (forward_only) {
     ThrowDaoError(rs::kNotSupported, std::string("Operation is not supported for this type of object: ") + operation +
                                          " on a forward-only record set.");
   }

@@ -1,4 +1,4 @@
-#include "dao/recordset_plan.h"
+#include "platform/dao/recordset_plan.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -40,22 +40,22 @@ void CheckColumns(const TableInfo& table, std::string_view source, const std::ve
 // cut where the key becomes unique, else completed by the rowid.
 void PlanKey(Plan& plan, const std::vector<std::pair<int, bool>>& order) {
   const TableInfo& table = *plan.table;
-  std::vector<int> uncovered = table.primaryKey;
-  bool uniqueKey = !table.primaryKey.empty();
-  for (int column : table.primaryKey) {
-    if (table.nullable[static_cast<std::size_t>(column)]) uniqueKey = false;
+  std::vector<int> uncovered = table.primary_key;
+  bool unique_key = !table.primary_key.empty();
+  for (int column : table.primary_key) {
+    if (table.nullable[static_cast<std::size_t>(column)]) unique_key = false;
   }
   for (const auto& [column, descending] : order) {
     KeyTerm term;
     term.sql = QuoteIdentifier(table.fields[static_cast<std::size_t>(column)].name);
     term.descending = descending;
-    term.nullable = table.nullable[static_cast<std::size_t>(column)] && column != table.rowidColumn;
-    auto fetched = std::find(plan.fetchColumns.begin(), plan.fetchColumns.end(), column);
-    term.slot = static_cast<int>(fetched - plan.fetchColumns.begin());
-    if (fetched == plan.fetchColumns.end()) plan.fetchColumns.push_back(column);
+    term.nullable = table.nullable[static_cast<std::size_t>(column)] && column != table.rowid_column;
+    auto fetched = std::find(plan.fetch_columns.begin(), plan.fetch_columns.end(), column);
+    term.slot = static_cast<int>(fetched - plan.fetch_columns.begin());
+    if (fetched == plan.fetch_columns.end()) plan.fetch_columns.push_back(column);
     plan.key.push_back(std::move(term));
     std::erase(uncovered, column);
-    if (column == table.rowidColumn || (uniqueKey && uncovered.empty())) return;
+    if (column == table.rowid_column || (unique_key && uncovered.empty())) return;
   }
   KeyTerm rowid;
   rowid.sql = "rowid";
@@ -78,19 +78,19 @@ std::shared_ptr<const Plan> MakePlan(Connection& connection, std::string_view so
   auto plan = std::make_shared<Plan>();
   plan->table = connection.Table(statement.source);
   const TableInfo& table = *plan->table;
-  plan->quotedTable = QuoteIdentifier(table.name);
+  plan->quoted_table = QuoteIdentifier(table.name);
   CheckColumns(table, statement.source, sql::ReferencedColumns(statement), kTooFewParameters);
 
   if (statement.all_columns) {
-    for (std::size_t i = 0; i < table.fields.size(); ++i) plan->fetchColumns.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < table.fields.size(); ++i) plan->fetch_columns.push_back(static_cast<int>(i));
   } else {
     for (const sql::ColumnRef& column : statement.columns) {
-      plan->fetchColumns.push_back(ResolveColumn(table, statement.source, column));
+      plan->fetch_columns.push_back(ResolveColumn(table, statement.source, column));
     }
   }
-  for (std::size_t i = 0; i < plan->fetchColumns.size(); ++i) {
-    FieldInfo field = table.fields[static_cast<std::size_t>(plan->fetchColumns[i])];
-    field.ordinalPosition = static_cast<int>(i);
+  for (std::size_t i = 0; i < plan->fetch_columns.size(); ++i) {
+    FieldInfo field = table.fields[static_cast<std::size_t>(plan->fetch_columns[i])];
+    field.ordinal_position = static_cast<int>(i);
     plan->fields.push_back(std::move(field));
   }
 
@@ -105,7 +105,7 @@ std::shared_ptr<const Plan> MakePlan(Connection& connection, std::string_view so
 
   std::vector<std::pair<int, bool>> order;
   if (statement.order_by.empty()) {
-    for (int column : table.primaryKey) order.emplace_back(column, false);
+    for (int column : table.primary_key) order.emplace_back(column, false);
   } else {
     for (const sql::OrderTerm& term : statement.order_by) {
       order.emplace_back(ResolveColumn(table, statement.source, term.column), term.descending);
@@ -114,14 +114,14 @@ std::shared_ptr<const Plan> MakePlan(Connection& connection, std::string_view so
   PlanKey(*plan, order);
 
   plan->select = "SELECT rowid";
-  for (int column : plan->fetchColumns) {
+  for (int column : plan->fetch_columns) {
     plan->select += ", ";
     plan->select += QuoteIdentifier(table.fields[static_cast<std::size_t>(column)].name);
   }
   plan->select += " FROM ";
-  plan->select += plan->quotedTable;
-  plan->orderForward = OrderBy(plan->key, Way::kForward);
-  plan->orderBackward = OrderBy(plan->key, Way::kBackward);
+  plan->select += plan->quoted_table;
+  plan->order_forward = OrderBy(plan->key, Way::kForward);
+  plan->order_backward = OrderBy(plan->key, Way::kBackward);
   return plan;
 }
 

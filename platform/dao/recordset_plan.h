@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dao/connection.h"
-#include "dao/dialect.h"
-#include "dao/recordset_keyset.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/dialect.h"
+#include "platform/dao/recordset_keyset.h"
 
 namespace tf::dao::rs {
 
@@ -22,22 +22,22 @@ struct Condition {
 
 struct Plan {
   TableInfoPtr table;
-  std::string quotedTable;
+  std::string quoted_table;
   // The set's fields in order; ordinalPosition is the position in the set.
   std::vector<FieldInfo> fields;
   // Per fetched cell, the table's column: the set's fields first, then the
   // order-key columns the source does not select.
-  std::vector<int> fetchColumns;
+  std::vector<int> fetch_columns;
   std::vector<KeyTerm> key;
   // The source's WHERE; `filtered` when it has one.
   bool filtered = false;
   Condition filter;
   // "SELECT rowid, <fetched columns> FROM <table>"
   std::string select;
-  std::string orderForward;
-  std::string orderBackward;
+  std::string order_forward;
+  std::string order_backward;
 
-  int FetchWidth() const { return static_cast<int>(fetchColumns.size()); }
+  int FetchWidth() const { return static_cast<int>(fetch_columns.size()); }
   // The set's field by name without regard to case, "[name]" taken without
   // its brackets; -1 when there is none.
   int FieldIndex(std::string_view name) const;

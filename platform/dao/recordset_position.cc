@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "dao/recordset_state.h"
+#include "platform/dao/recordset_state.h"
 
 namespace tf::dao {
 
@@ -11,7 +11,7 @@ using rs::Way;
 namespace {
 
 std::string CountSql(const rs::Plan& plan, const std::string& condition) {
-  std::string sql = "SELECT count(*) FROM " + plan.quotedTable;
+  std::string sql = "SELECT count(*) FROM " + plan.quoted_table;
   if (!plan.filter.sql.empty()) sql += " WHERE (" + plan.filter.sql + ")";
   if (!condition.empty()) sql += (plan.filter.sql.empty() ? " WHERE (" : " AND (") + condition + ")";
   return sql;
@@ -20,7 +20,7 @@ std::string CountSql(const rs::Plan& plan, const std::string& condition) {
 }  // namespace
 
 void Recordset::State::NotePosition(long position) {
-  knownPosition = position;
+  known_position = position;
   visited = std::max(visited, position + 1);
 }
 
@@ -63,8 +63,8 @@ long Recordset::AbsolutePosition() {
   s.Live();
   if (s.bof || s.eof || s.deleted) return -1;
   s.RequireCurrent();
-  if (s.knownPosition < 0) s.NotePosition(s.CountBefore());
-  return s.knownPosition;
+  if (s.known_position < 0) s.NotePosition(s.CountBefore());
+  return s.known_position;
 }
 
 void Recordset::SetAbsolutePosition(long position) {
@@ -75,7 +75,7 @@ void Recordset::SetAbsolutePosition(long position) {
   const rs::Stamp stamp = s.Now();
   std::string sql = s.plan->select;
   if (!s.plan->filter.sql.empty()) sql += " WHERE (" + s.plan->filter.sql + ")";
-  sql += s.plan->orderForward + " LIMIT ? OFFSET ?";
+  sql += s.plan->order_forward + " LIMIT ? OFFSET ?";
   Statement statement = conn.Prepare(sql);
   int next = 1;
   rs::BindCondition(statement, next, s.plan->filter);
@@ -86,7 +86,7 @@ void Recordset::SetAbsolutePosition(long position) {
   while (statement.Step()) s.incoming.AppendFrom(statement.get());
   if (s.incoming.empty()) ThrowDaoError(rs::kInvalidArgument, "Invalid argument: no row at that position.");
   s.Land(Way::kForward, limit, stamp);
-  s.window.atStart = position == 0;
+  s.window.at_start = position == 0;
   s.batch = rs::kFirstBatch;
   s.NotePosition(position);
 }
@@ -116,10 +116,10 @@ void Recordset::SetBookmark(Bookmark bookmark) {
 }
 
 Bookmark Recordset::LastModified() const {
-  if (!state_->hasLastModified) {
+  if (!state_->has_last_modified) {
     ThrowDaoError(ErrorNumber::kNoCurrentRecord, "No current record: no row was added or changed through this set.");
   }
-  return state_->lastModified;
+  return state_->last_modified;
 }
 
 }  // namespace tf::dao

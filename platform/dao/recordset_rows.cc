@@ -1,4 +1,4 @@
-#include "dao/recordset_rows.h"
+#include "platform/dao/recordset_rows.h"
 
 #include <sqlite3.h>
 
@@ -13,8 +13,8 @@ void RowBlock::Clear(int width) {
   rowids_.clear();
   cells_.clear();
   arena_.clear();
-  atStart = false;
-  atEnd = false;
+  at_start = false;
+  at_end = false;
 }
 
 std::uint32_t RowBlock::AppendBytes(const void* bytes, std::size_t length) {

@@ -35,7 +35,7 @@ class RowBlock {
   void Reserve(int rows);
   int size() const { return static_cast<int>(rowids_.size()); }
   bool empty() const { return rowids_.empty(); }
-  int width() const { return width_; }
+  int Width() const { return width_; }
 
   std::int64_t Rowid(int row) const { return rowids_[static_cast<std::size_t>(row)]; }
   const Cell& At(int row, int column) const {
@@ -53,8 +53,8 @@ class RowBlock {
 
   // Whether no row of the set comes before the first row of the block, and
   // after its last. False means "not known".
-  bool atStart = false;
-  bool atEnd = false;
+  bool at_start = false;
+  bool at_end = false;
 
  private:
   std::uint32_t AppendBytes(const void* bytes, std::size_t length);

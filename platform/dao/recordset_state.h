@@ -23,10 +23,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dao/connection.h"
-#include "dao/recordset_changes.h"
-#include "dao/recordset_plan.h"
-#include "dao/recordset_rows.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/recordset_changes.h"
+#include "platform/dao/recordset_plan.h"
+#include "platform/dao/recordset_rows.h"
 #include "tfplatform/dao/recordset.h"
 
 namespace tf::dao {
@@ -67,8 +67,8 @@ struct Recordset::State final : ConnectionDependent {
   std::shared_ptr<Connection> connection;  // null once closed
   std::shared_ptr<rs::ChangeTracker> tracker;
   std::shared_ptr<const rs::Plan> plan;
-  const std::uint64_t* tableCounter = nullptr;
-  bool forwardOnly = false;
+  const std::uint64_t* table_counter = nullptr;
+  bool forward_only = false;
 
   void OnConnectionClosing() noexcept override;
   // Drops everything; the set reports itself closed.
@@ -90,7 +90,7 @@ struct Recordset::State final : ConnectionDependent {
   int current = -1;
   rs::RowBlock anchor;
   rs::RowBlock incoming;  // the block a fetch fills before it becomes the window
-  rs::Stamp windowStamp;
+  rs::Stamp window_stamp;
   int batch = rs::kFirstBatch;
 
   // Where the table and the epoch stand now; the window is fresh while this
@@ -104,7 +104,7 @@ struct Recordset::State final : ConnectionDependent {
   // Appends to `incoming` at most `limit` rows of the set in `way` order:
   // after the current row's key when `fromCurrent`, else from the start of
   // that way; with `find`, only rows that also match it.
-  void Query(rs::Way way, bool fromCurrent, const rs::Condition* find, int limit);
+  void Query(rs::Way way, bool from_current, const rs::Condition* find, int limit);
   // Makes `incoming` (fetched in `way` order, `limit` asked) the window and
   // stands on its first row in that way.
   void Land(rs::Way way, int limit, const rs::Stamp& stamp);
@@ -122,31 +122,31 @@ struct Recordset::State final : ConnectionDependent {
   bool GoToEnd(rs::Way way);
   // A find from the start or from the current row; false leaves the
   // position as it was.
-  bool Find(rs::Way way, bool fromCurrent, std::string_view filter);
+  bool Find(rs::Way way, bool from_current, std::string_view filter);
   const rs::Condition& CompiledFind(std::string_view filter);
   std::unordered_map<std::string, rs::Condition> finds;
 
   // --- counts and positions (recordset_position.cc) ---
-  long knownPosition = -1;  // the current row's position from 0, -1 unknown
-  long visited = 0;         // filtered sets: rows known visited
-  bool complete = false;    // filtered sets: every row visited (MoveLast, EOF)
+  long known_position = -1;  // the current row's position from 0, -1 unknown
+  long visited = 0;          // filtered sets: rows known visited
+  bool complete = false;     // filtered sets: every row visited (MoveLast, EOF)
   void NotePosition(long position);
   // Rows of the set before the current row's key.
   long CountBefore();
 
   // --- editing (recordset_edit.cc, recordset_values.cc) ---
-  int editMode = 0;  // 0 none, 1 AddNew, 2 Edit
+  int edit_mode = 0;  // 0 none, 1 AddNew, 2 Edit
   std::vector<Value> buffer;
   std::vector<std::uint8_t> dirty;
-  std::int64_t editRowid = 0;
-  bool hasLastModified = false;
-  Bookmark lastModified = 0;
+  std::int64_t edit_rowid = 0;
+  bool has_last_modified = false;
+  Bookmark last_modified = 0;
   std::string scratch;  // texts converted from numbers, for GetText
   // INSERT and UPDATE texts by the set of columns written (bit 63: INSERT).
-  std::unordered_map<std::uint64_t, std::string> writeSql;
-  std::string scratchSql;    // for sets of 64 fields or more
+  std::unordered_map<std::uint64_t, std::string> write_sql;
+  std::string scratch_sql;   // for sets of 64 fields or more
   std::vector<int> written;  // Update's columns to write, kept for its capacity
-  void CancelEdit() noexcept { editMode = 0; }
+  void CancelEdit() noexcept { edit_mode = 0; }
   int CheckedField(int index) const;
 };
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "dao/recordset_state.h"
+#include "platform/dao/recordset_state.h"
 #include "tfplatform/com/text.h"
 
 namespace tf::dao {
@@ -84,7 +84,7 @@ double ParseNumber(std::string_view text) {
 }
 
 std::int64_t IntegerOf(const Value& value) {
-  switch (value.kind()) {
+  switch (value.GetKind()) {
     case Value::Kind::kInteger:
       return value.AsInteger();
     case Value::Kind::kText: {
@@ -100,7 +100,7 @@ std::int64_t IntegerOf(const Value& value) {
 }
 
 double RealOf(const Value& value) {
-  if (value.kind() == Value::Kind::kText) return ParseNumber(value.AsText());
+  if (value.GetKind() == Value::Kind::kText) return ParseNumber(value.AsText());
   return value.AsDouble();
 }
 
@@ -123,13 +123,13 @@ Value Coerce(const FieldInfo& field, Value&& value) {
     case FieldType::kText:
     case FieldType::kMemo:
     case FieldType::kLongBinary: {
-      if (value.kind() == Value::Kind::kText) {
+      if (value.GetKind() == Value::Kind::kText) {
         // Handed on whole: a text row added in a loop costs no copy here.
         if (TooLong(field, value.AsText())) FieldTooSmall(field);
         return std::move(value);
       }
       std::string text;
-      if (value.kind() == Value::Kind::kInteger) {
+      if (value.GetKind() == Value::Kind::kInteger) {
         text = std::to_string(value.AsInteger());
       } else {
         AppendRealText(text, value.AsDouble());
@@ -192,7 +192,7 @@ int Recordset::FieldIndex(std::string_view name) const {
 Value Recordset::GetValue(int index) {
   State& s = *state_;
   s.CheckedField(index);
-  if (s.editMode != 0) return s.buffer[static_cast<std::size_t>(index)];
+  if (s.edit_mode != 0) return s.buffer[static_cast<std::size_t>(index)];
   s.RequireCurrent();
   return CellValue(s.window, s.current, index, s.plan->fields[static_cast<std::size_t>(index)].type);
 }
@@ -201,7 +201,7 @@ void Recordset::GetValues(std::span<const int> indexes, std::vector<Value>& out)
   State& s = *state_;
   for (int index : indexes) s.CheckedField(index);
   out.resize(indexes.size());
-  if (s.editMode != 0) {
+  if (s.edit_mode != 0) {
     for (std::size_t i = 0; i < indexes.size(); ++i) out[i] = s.buffer[static_cast<std::size_t>(indexes[i])];
     return;
   }
@@ -221,7 +221,7 @@ Value Recordset::GetValue(std::string_view name) {
 bool Recordset::IsNull(int index) {
   State& s = *state_;
   s.CheckedField(index);
-  if (s.editMode != 0) return s.buffer[static_cast<std::size_t>(index)].IsNull();
+  if (s.edit_mode != 0) return s.buffer[static_cast<std::size_t>(index)].IsNull();
   s.RequireCurrent();
   return s.window.At(s.current, index).storage == SQLITE_NULL;
 }
@@ -229,7 +229,7 @@ bool Recordset::IsNull(int index) {
 std::int64_t Recordset::GetInteger(int index) {
   State& s = *state_;
   s.CheckedField(index);
-  if (s.editMode != 0) return s.buffer[static_cast<std::size_t>(index)].AsInteger();
+  if (s.edit_mode != 0) return s.buffer[static_cast<std::size_t>(index)].AsInteger();
   s.RequireCurrent();
   const rs::Cell& cell = s.window.At(s.current, index);
   const FieldType type = s.plan->fields[static_cast<std::size_t>(index)].type;
@@ -250,7 +250,7 @@ std::int64_t Recordset::GetInteger(int index) {
 double Recordset::GetDouble(int index) {
   State& s = *state_;
   s.CheckedField(index);
-  if (s.editMode != 0) return s.buffer[static_cast<std::size_t>(index)].AsDouble();
+  if (s.edit_mode != 0) return s.buffer[static_cast<std::size_t>(index)].AsDouble();
   s.RequireCurrent();
   const rs::Cell& cell = s.window.At(s.current, index);
   const FieldType type = s.plan->fields[static_cast<std::size_t>(index)].type;
@@ -272,7 +272,7 @@ double Recordset::GetDouble(int index) {
 std::string_view Recordset::GetText(int index) {
   State& s = *state_;
   s.CheckedField(index);
-  if (s.editMode != 0) return s.buffer[static_cast<std::size_t>(index)].AsText();
+  if (s.edit_mode != 0) return s.buffer[static_cast<std::size_t>(index)].AsText();
   s.RequireCurrent();
   const rs::Cell& cell = s.window.At(s.current, index);
   const FieldType type = s.plan->fields[static_cast<std::size_t>(index)].type;
@@ -297,7 +297,7 @@ std::string_view Recordset::GetText(int index) {
 void Recordset::SetValue(int index, Value value) {
   State& s = *state_;
   s.CheckedField(index);
-  if (s.editMode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+  if (s.edit_mode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
   s.buffer[static_cast<std::size_t>(index)] = Coerce(s.plan->fields[static_cast<std::size_t>(index)], std::move(value));
   s.dirty[static_cast<std::size_t>(index)] = 1;
 }
@@ -311,7 +311,7 @@ void Recordset::SetValue(std::string_view name, Value value) {
 void Recordset::SetFieldNull(int index, bool null) {
   State& s = *state_;
   s.CheckedField(index);
-  if (s.editMode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+  if (s.edit_mode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
   if (!null) return;
   s.buffer[static_cast<std::size_t>(index)] = Value();
   s.dirty[static_cast<std::size_t>(index)] = 1;
@@ -320,7 +320,7 @@ void Recordset::SetFieldNull(int index, bool null) {
 void Recordset::SetFieldDirty(int index, bool dirty) {
   State& s = *state_;
   s.CheckedField(index);
-  if (s.editMode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+  if (s.edit_mode == 0) ThrowDaoError(rs::kUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
   s.dirty[static_cast<std::size_t>(index)] = dirty ? 1 : 0;
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dao/connection.h"
+#include "platform/dao/connection.h"
 #include "tfplatform/dao/schema.h"
 
 namespace tf::dao {

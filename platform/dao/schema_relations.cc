@@ -15,10 +15,10 @@
 // cascade costs a lookup, not a scan.
 #include <string>
 
-#include "dao/connection.h"
-#include "dao/database_state.h"
-#include "dao/internal_schema.h"
-#include "dao/schema_ops.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/database_state.h"
+#include "platform/dao/internal_schema.h"
+#include "platform/dao/schema_ops.h"
 #include "tfplatform/dao/database.h"
 
 namespace tf::dao {
@@ -41,9 +41,9 @@ bool ReadRelation(Connection& connection, std::string_view name, RelationInfo* o
   if (!st.Step()) return false;
   out->name = st.ColumnText(0);
   out->table = st.ColumnText(1);
-  out->foreignTable = st.ColumnText(2);
+  out->foreign_table = st.ColumnText(2);
   out->field = st.ColumnText(3);
-  out->foreignField = st.ColumnText(4);
+  out->foreign_field = st.ColumnText(4);
   out->attributes = static_cast<long>(st.ColumnInteger(5));
   return true;
 }
@@ -61,7 +61,7 @@ void DropRelationObjects(Connection& connection, std::string_view name) {
 }
 
 bool LeadsAnIndex(Connection& connection, const TableInfo& table, std::string_view field) {
-  if (!table.primaryKey.empty() && SameName(table.fields[table.primaryKey[0]].name, field)) return true;
+  if (!table.primary_key.empty() && SameName(table.fields[table.primary_key[0]].name, field)) return true;
   Statement st = connection.Prepare(
       "SELECT 1 FROM pragma_index_list(?1) AS l, pragma_index_info(l.name) AS i WHERE i.seqno = 0 AND i.name = ?2 "
       "COLLATE NOCASE");
@@ -75,7 +75,7 @@ void CreateRelationTriggers(Connection& connection, const RelationInfo& r, const
   std::string p = QuoteIdentifier(primary.name);
   std::string f = QuoteIdentifier(foreign.name);
   std::string pf = QuoteIdentifier(primary.fields[primary.FieldIndex(r.field)].name);
-  std::string fg = QuoteIdentifier(foreign.fields[foreign.FieldIndex(r.foreignField)].name);
+  std::string fg = QuoteIdentifier(foreign.fields[foreign.FieldIndex(r.foreign_field)].name);
   std::string required = QuoteLiteral(
       "tf3201 You cannot add or change a record because a related record is required in table '" + primary.name + "'.");
   std::string related = QuoteLiteral("tf3200 The record cannot be deleted or changed because table '" + foreign.name +
@@ -103,7 +103,7 @@ void CreateRelationTriggers(Connection& connection, const RelationInfo& r, const
                     " ON " + p + " WHEN OLD." + pf + " IS NOT NEW." + pf + " AND EXISTS (SELECT 1 FROM " + f +
                     " WHERE " + fg + " = OLD." + pf + ") BEGIN SELECT RAISE(ABORT, " + related + "); END");
   }
-  if (!LeadsAnIndex(connection, foreign, r.foreignField)) {
+  if (!LeadsAnIndex(connection, foreign, r.foreign_field)) {
     connection.Exec("CREATE INDEX " + QuoteIdentifier(RelationObjectName(r.name, "fk")) + " ON " + f + " (" + fg + ")");
   }
 }
@@ -171,16 +171,16 @@ void Database::CreateRelation(const RelationInfo& relation) {
   }
   TableInfoPtr primary = connection.FindTable(relation.table);
   if (!primary) ThrowItemNotFound(relation.table);
-  TableInfoPtr foreign = connection.FindTable(relation.foreignTable);
-  if (!foreign) ThrowItemNotFound(relation.foreignTable);
+  TableInfoPtr foreign = connection.FindTable(relation.foreign_table);
+  if (!foreign) ThrowItemNotFound(relation.foreign_table);
   if (primary->FieldIndex(relation.field) < 0) ThrowItemNotFound(relation.field);
-  if (foreign->FieldIndex(relation.foreignField) < 0) ThrowItemNotFound(relation.foreignField);
+  if (foreign->FieldIndex(relation.foreign_field) < 0) ThrowItemNotFound(relation.foreign_field);
 
   bool enforced = (relation.attributes & dbRelationDontEnforce) == 0;
   if (enforced) {
     // Rows that already break the relation make it fail, as it would refuse them.
     std::string pf = QuoteIdentifier(relation.field);
-    std::string fg = QuoteIdentifier(relation.foreignField);
+    std::string fg = QuoteIdentifier(relation.foreign_field);
     Statement st = connection.Prepare("SELECT 1 FROM " + QuoteIdentifier(foreign->name) + " AS f WHERE f." + fg +
                                       " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + QuoteIdentifier(primary->name) +
                                       " AS p WHERE p." + pf + " = f." + fg + ") LIMIT 1");
@@ -199,7 +199,7 @@ void Database::CreateRelation(const RelationInfo& relation) {
     st.BindText(2, primary->name);
     st.BindText(3, foreign->name);
     st.BindText(4, primary->fields[primary->FieldIndex(relation.field)].name);
-    st.BindText(5, foreign->fields[foreign->FieldIndex(relation.foreignField)].name);
+    st.BindText(5, foreign->fields[foreign->FieldIndex(relation.foreign_field)].name);
     st.BindInteger(6, relation.attributes);
     st.Run();
   }

@@ -2,11 +2,11 @@
 #include <set>
 #include <string>
 
-#include "dao/column_types.h"
-#include "dao/connection.h"
-#include "dao/database_state.h"
-#include "dao/internal_schema.h"
-#include "dao/schema_ops.h"
+#include "platform/dao/column_types.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/database_state.h"
+#include "platform/dao/internal_schema.h"
+#include "platform/dao/schema_ops.h"
 #include "tfplatform/dao/database.h"
 
 namespace tf::dao {
@@ -56,11 +56,11 @@ void CheckDefinition(Connection& connection, const TableDefInfo& table) {
       ThrowDaoError(ErrorNumber::kFieldExists, "Cannot define field '" + field.name + "' more than once.");
     }
   }
-  std::set<std::string> indexNames;
+  std::set<std::string> index_names;
   int primaries = 0;
   for (const IndexInfo& index : table.indexes) {
     CheckObjectName(index.name, "index");
-    if (!indexNames.insert(NameKey(index.name)).second) {
+    if (!index_names.insert(NameKey(index.name)).second) {
       ThrowDaoError(ErrorNumber::kObjectExists, "Index '" + index.name + "' already exists.");
     }
     if (index.primary && ++primaries > 1) ThrowDaoError(ErrorNumber::kGeneric, "Primary key already exists.");
@@ -89,11 +89,11 @@ std::string PhysicalIndexName(std::string_view table, std::string_view index) {
 }
 
 // The column as CREATE TABLE and ALTER TABLE ADD COLUMN write it.
-std::string ColumnDefinition(const FieldInfo& field, bool rowidAlias, bool notNull) {
+std::string ColumnDefinition(const FieldInfo& field, bool rowid_alias, bool not_null) {
   std::string quoted = QuoteIdentifier(field.name);
-  std::string sql = quoted + " " + DeclaredType(field, rowidAlias);
-  if (rowidAlias) return sql + " PRIMARY KEY";
-  if (notNull) sql += " NOT NULL";
+  std::string sql = quoted + " " + DeclaredType(field, rowid_alias);
+  if (rowid_alias) return sql + " PRIMARY KEY";
+  if (not_null) sql += " NOT NULL";
   if (IsTextType(field.type)) sql += " COLLATE NOCASE";
   std::string check = RangeCheck(field, quoted);
   if (!check.empty()) sql += " " + check;
@@ -111,7 +111,7 @@ void InsertFieldMetadata(Connection& connection, std::string_view table, int pos
   st.BindInteger(5, field.size);
   st.BindInteger(6, field.attributes);
   st.BindInteger(7, field.required ? 1 : 0);
-  st.BindInteger(8, field.allowZeroLength ? 1 : 0);
+  st.BindInteger(8, field.allow_zero_length ? 1 : 0);
   st.Run();
 }
 
@@ -126,7 +126,7 @@ void InsertIndexMetadata(Connection& connection, std::string_view table, int pos
   st.BindInteger(5, index.primary ? 1 : 0);
   st.BindInteger(6, index.unique ? 1 : 0);
   st.BindInteger(7, index.required ? 1 : 0);
-  st.BindInteger(8, index.ignoreNulls ? 1 : 0);
+  st.BindInteger(8, index.ignore_nulls ? 1 : 0);
   st.BindInteger(9, index.clustered ? 1 : 0);
   st.Run();
 }
@@ -199,23 +199,23 @@ FieldInfo Database::Field(std::string_view table, std::string_view field) {
 void Database::CreateTableDef(const TableDefInfo& table) {
   Connection& connection = state_->Open();
   CheckDefinition(connection, table);
-  int rowidField = RowidAliasField(table);
+  int rowid_field = RowidAliasField(table);
   const IndexInfo* primary = PrimaryIndex(table);
 
   // Columns that an index requires, or the primary key holds, are NOT NULL.
-  std::set<std::string> notNull;
+  std::set<std::string> not_null;
   for (const IndexInfo& index : table.indexes) {
     if (!index.primary && !index.required) continue;
-    for (const IndexField& field : index.fields) notNull.insert(NameKey(field.name));
+    for (const IndexField& field : index.fields) not_null.insert(NameKey(field.name));
   }
   std::string sql = "CREATE TABLE " + QuoteIdentifier(table.name) + " (";
   for (std::size_t i = 0; i < table.fields.size(); ++i) {
     const FieldInfo& field = table.fields[i];
     if (i > 0) sql += ", ";
-    bool required = field.required || notNull.count(NameKey(field.name)) != 0;
-    sql += ColumnDefinition(field, static_cast<int>(i) == rowidField, required);
+    bool required = field.required || not_null.count(NameKey(field.name)) != 0;
+    sql += ColumnDefinition(field, static_cast<int>(i) == rowid_field, required);
   }
-  if (primary != nullptr && rowidField < 0) sql += ", PRIMARY KEY (" + IndexColumns(*primary) + ")";
+  if (primary != nullptr && rowid_field < 0) sql += ", PRIMARY KEY (" + IndexColumns(*primary) + ")";
   sql += ")";
 
   AtomicWrite write(connection);
@@ -225,7 +225,7 @@ void Database::CreateTableDef(const TableDefInfo& table) {
     std::string create = index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
     create += QuoteIdentifier(PhysicalIndexName(table.name, index.name)) + " ON " + QuoteIdentifier(table.name) + " (" +
               IndexColumns(index) + ")";
-    if (index.ignoreNulls) {
+    if (index.ignore_nulls) {
       // Rows whose fields are all null are left out of the index.
       std::string where;
       for (const IndexField& field : index.fields) {
@@ -237,7 +237,7 @@ void Database::CreateTableDef(const TableDefInfo& table) {
     connection.Exec(create);
   }
   for (std::size_t i = 0; i < table.fields.size(); ++i) {
-    if ((table.fields[i].attributes & dbAutoIncrField) != 0 && static_cast<int>(i) != rowidField) {
+    if ((table.fields[i].attributes & dbAutoIncrField) != 0 && static_cast<int>(i) != rowid_field) {
       CreateAutoNumberTrigger(connection, table.name, table.fields[i]);
     }
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dao/connection.h"
+#include "platform/dao/connection.h"
 #include "tfplatform/text/ascii.h"
 
 namespace tf::dao {
@@ -91,15 +91,15 @@ std::string AfterColon(std::string_view message) {
 
 }  // namespace
 
-void ThrowSqliteError(int extendedCode, std::string_view message) {
-  int primary = extendedCode & 0xff;
+void ThrowSqliteError(int extended_code, std::string_view message) {
+  int primary = extended_code & 0xff;
   std::string text(message);
   ErrorNumber number = ErrorNumber::kGeneric;
   switch (primary) {
     case SQLITE_NOMEM:
       throw std::bad_alloc();
     case SQLITE_CONSTRAINT:
-      switch (extendedCode) {
+      switch (extended_code) {
         case SQLITE_CONSTRAINT_PRIMARYKEY:
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_ROWID:

@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "dao/connection.h"
-#include "dao/long_path_vfs.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/long_path_vfs.h"
 
 namespace tf::dao {
 

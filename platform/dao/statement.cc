@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "dao/connection.h"
+#include "platform/dao/connection.h"
 
 namespace tf::dao {
 
@@ -70,7 +70,7 @@ void Statement::BindTextInPlace(int index, std::string_view text) {
 }
 
 void Statement::BindValueInPlace(int index, const Value& value) {
-  if (value.kind() == Value::Kind::kText) {
+  if (value.GetKind() == Value::Kind::kText) {
     BindTextInPlace(index, value.AsText());
   } else {
     BindValue(index, value);
@@ -78,7 +78,7 @@ void Statement::BindValueInPlace(int index, const Value& value) {
 }
 
 void Statement::BindValue(int index, const Value& value) {
-  switch (value.kind()) {
+  switch (value.GetKind()) {
     case Value::Kind::kNull:
       BindNull(index);
       break;
@@ -170,8 +170,8 @@ Value Statement::ColumnValue(int column, FieldType type) const {
 Statement Connection::Prepare(std::string_view sql) {
   CheckOpen();
   auto found = cache_.find(sql);
-  if (found != cache_.end() && !found->second.inUse && !found->second.stale) {
-    found->second.inUse = true;
+  if (found != cache_.end() && !found->second.in_use && !found->second.stale) {
+    found->second.in_use = true;
     return Statement(this, found->second.stmt, true);
   }
   std::string key(sql);
@@ -195,35 +195,35 @@ Statement Connection::Prepare(std::string_view sql) {
   }
   if (cache_.size() >= kMaxCachedStatements) ClearStatementCache();
   auto placed = cache_.emplace(std::move(key), CacheEntry{stmt, true, false}).first;
-  cacheEntryOf_.emplace(stmt, &*placed);
+  cache_entry_of_.emplace(stmt, &*placed);
   return Statement(this, stmt, true);
 }
 
 void Connection::ReturnToCache(sqlite3_stmt* stmt) noexcept {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  auto found = cacheEntryOf_.find(stmt);
-  if (found == cacheEntryOf_.end()) {
+  auto found = cache_entry_of_.find(stmt);
+  if (found == cache_entry_of_.end()) {
     sqlite3_finalize(stmt);
     return;
   }
   Cache::value_type& entry = *found->second;
   if (entry.second.stale) {
-    cacheEntryOf_.erase(found);
+    cache_entry_of_.erase(found);
     cache_.erase(cache_.find(entry.first));
     sqlite3_finalize(stmt);
     return;
   }
-  entry.second.inUse = false;
+  entry.second.in_use = false;
 }
 
 void Connection::ClearStatementCache() noexcept {
   for (auto it = cache_.begin(); it != cache_.end();) {
-    if (it->second.inUse) {
+    if (it->second.in_use) {
       it->second.stale = true;
       ++it;
     } else {
-      cacheEntryOf_.erase(it->second.stmt);
+      cache_entry_of_.erase(it->second.stmt);
       sqlite3_finalize(it->second.stmt);
       it = cache_.erase(it);
     }

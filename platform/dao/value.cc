@@ -14,8 +14,8 @@ namespace {
 }
 
 const std::string& EmptyText() {
-  static const std::string empty;
-  return empty;
+  static const std::string kEmpty;
+  return kEmpty;
 }
 }  // namespace
 

@@ -1,19 +1,19 @@
 #include "tfplatform/dao/write_transaction.h"
 
-#include "dao/connection.h"
+#include "platform/dao/connection.h"
 #include "tfplatform/dao/database.h"
 
 namespace tf::dao {
 
 struct WriteTransaction::Impl {
-  explicit Impl(std::shared_ptr<Connection> connection, std::chrono::milliseconds lockWait)
-      : holder(std::move(connection)), write(*holder, lockWait) {}
+  explicit Impl(std::shared_ptr<Connection> connection, std::chrono::milliseconds lock_wait)
+      : holder(std::move(connection)), write(*holder, lock_wait) {}
   std::shared_ptr<Connection> holder;  // outlives `write`, which refers to it
   AtomicWrite write;
 };
 
-WriteTransaction::WriteTransaction(Database& database, std::chrono::milliseconds lockWait)
-    : impl_(std::make_unique<Impl>(Connection::Of(database), lockWait)) {}
+WriteTransaction::WriteTransaction(Database& database, std::chrono::milliseconds lock_wait)
+    : impl_(std::make_unique<Impl>(Connection::Of(database), lock_wait)) {}
 
 WriteTransaction::~WriteTransaction() = default;
 

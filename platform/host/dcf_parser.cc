@@ -1,4 +1,4 @@
-#include "dcf_parser.h"
+#include "platform/host/dcf_parser.h"
 
 #include <algorithm>
 #include <optional>
@@ -35,7 +35,7 @@ class Parser {
     return Fail("expected a quoted cell or a [table] line");
   }
 
-  const std::string& message() const { return message_; }
+  const std::string& Message() const { return message_; }
 
  private:
   bool Fail(std::string message) {
@@ -148,7 +148,7 @@ bool ParseDcf(std::string_view text, DcfDocument& document, DcfError* error) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!parser.ParseLine(line)) return fail(parser.message());
+    if (!parser.ParseLine(line)) return fail(parser.Message());
   }
   return true;
 }

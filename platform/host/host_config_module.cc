@@ -1,9 +1,9 @@
-#include "host_config_module.h"
+#include "platform/host/host_config_module.h"
 
 #include <atomic>
 #include <new>
 
-#include "host_configuration.h"
+#include "platform/host/host_configuration.h"
 #include "tfplatform/activation/class_factory.h"
 
 namespace tf::host {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host_config_module.h"
+#include "platform/host/host_config_module.h"
 #include "tfplatform/host/configuration.h"
 #include "tfplatform/registry/registry.h"
 

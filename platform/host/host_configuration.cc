@@ -1,4 +1,4 @@
-#include "host_configuration.h"
+#include "platform/host/host_configuration.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "host_config_module.h"
+#include "platform/host/host_config_module.h"
 #include "tfplatform/com/no_throw.h"
 #include "tfplatform/com/task_mem.h"
 #include "tfplatform/com/text.h"

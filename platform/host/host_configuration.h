@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "dcf_parser.h"
+#include "platform/host/dcf_parser.h"
 #include "tfplatform/activation/persist.h"
 #include "tfplatform/host/configuration.h"
 

@@ -1,4 +1,4 @@
-#include "registry_call_helpers.h"
+#include "platform/registry/registry_call_helpers.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "registry_tree.h"
+#include "platform/registry/registry_tree.h"
 
 namespace tf::registry {
 

@@ -1,5 +1,5 @@
 // CheckRegistryFile: the registry file's state for a person's message.
-#include "registry_store.h"
+#include "platform/registry/registry_store.h"
 #include "tfplatform/registry/registry_file.h"
 
 namespace tf {
@@ -9,12 +9,12 @@ RegistryFileReport CheckRegistryFile() {
   report.path = registry::RegistryPath();
   registry::Snapshot snapshot;
   registry::ParseFailure failure;
-  report.readStatus = registry::ReadRegistry(snapshot, &failure);
-  if (report.readStatus == ERROR_BADDB) {
+  report.read_status = registry::ReadRegistry(snapshot, &failure);
+  if (report.read_status == ERROR_BADDB) {
     report.line = failure.line;
     report.problem = std::move(failure.problem);
   }
-  report.writeStatus = registry::ProbeRegistryWrite();
+  report.write_status = registry::ProbeRegistryWrite();
   return report;
 }
 

@@ -26,7 +26,7 @@
 // that hold values or have no subkeys (a root only when it has values), each
 // with its values in order of their folded names, the default value first,
 // then "END". A REG_DWORD value not of 4 bytes is written as hex(4).
-#include "registry_format.h"
+#include "platform/registry/registry_format.h"
 
 #include <cstdio>
 #include <utility>

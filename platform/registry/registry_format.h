@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "registry_tree.h"
+#include "platform/registry/registry_tree.h"
 
 namespace tf::registry {
 

@@ -1,9 +1,9 @@
-#include "registry_handles.h"
+#include "platform/registry/registry_handles.h"
 
 #include <mutex>
 #include <unordered_map>
 
-#include "registry_tree.h"
+#include "platform/registry/registry_tree.h"
 
 namespace tf::registry {
 namespace {
@@ -21,8 +21,8 @@ struct HandleTable {
 
 HandleTable& Table() {
   // Never destroyed: handles may be closed while the process exits.
-  static HandleTable* const table = new HandleTable;
-  return *table;
+  static HandleTable* const kTable = new HandleTable;
+  return *kTable;
 }
 
 std::shared_ptr<const OpenKey> MakeRoot(std::string_view name) {
@@ -34,10 +34,10 @@ std::shared_ptr<const OpenKey> MakeRoot(std::string_view name) {
 }
 
 const std::shared_ptr<const OpenKey>* Predefined(HKEY key) {
-  static const auto* const local_machine = new std::shared_ptr<const OpenKey>(MakeRoot(kLocalMachine));
-  static const auto* const classes_root = new std::shared_ptr<const OpenKey>(MakeRoot(kClassesRoot));
-  if (key == HKEY_LOCAL_MACHINE) return local_machine;
-  if (key == HKEY_CLASSES_ROOT) return classes_root;
+  static const auto* const kLocalMachineKey = new std::shared_ptr<const OpenKey>(MakeRoot(kLocalMachine));
+  static const auto* const kClassesRootKey = new std::shared_ptr<const OpenKey>(MakeRoot(kClassesRoot));
+  if (key == HKEY_LOCAL_MACHINE) return kLocalMachineKey;
+  if (key == HKEY_CLASSES_ROOT) return kClassesRootKey;
   return nullptr;
 }
 

@@ -1,7 +1,7 @@
 // The registry functions on keys: open, create, delete, enumerate, close.
-#include "registry_call_helpers.h"
-#include "registry_handles.h"
-#include "registry_store.h"
+#include "platform/registry/registry_call_helpers.h"
+#include "platform/registry/registry_handles.h"
+#include "platform/registry/registry_store.h"
 
 using tf::registry::AppendSubKey;
 using tf::registry::FindKey;

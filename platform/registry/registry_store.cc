@@ -1,4 +1,4 @@
-#include "registry_store.h"
+#include "platform/registry/registry_store.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <utility>
 
-#include "registry_format.h"
+#include "platform/registry/registry_format.h"
 
 namespace tf::registry {
 namespace {
@@ -35,7 +35,7 @@ class UniqueFd {
   ~UniqueFd() { Close(); }
 
   int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
+  bool Valid() const { return fd_ >= 0; }
 
  private:
   void Close() {
@@ -63,13 +63,13 @@ struct Cache {
 
 Cache& TheCache() {
   // Never destroyed, so the registry stays usable while the process exits.
-  static Cache* const cache = new Cache;
-  return *cache;
+  static Cache* const kCache = new Cache;
+  return *kCache;
 }
 
 const std::shared_ptr<const Tree>& EmptyTree() {
-  static const auto* const empty = new std::shared_ptr<const Tree>(std::make_shared<const Tree>());
-  return *empty;
+  static const auto* const kEmpty = new std::shared_ptr<const Tree>(std::make_shared<const Tree>());
+  return *kEmpty;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -134,9 +134,9 @@ LONG LoadLocked(Cache& cache, const std::string& path, Snapshot& out, struct sta
     }
     return ReadFailure(errno);
   }
-  if (!(cache.fd.valid() && cache.path == path && SameFile(cache.state, state))) {
+  if (!(cache.fd.Valid() && cache.path == path && SameFile(cache.state, state))) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
+    if (!fd.Valid()) {
       if (errno == ENOENT) {
         out = Snapshot{EmptyTree(), {}};
         return ERROR_SUCCESS;
@@ -184,7 +184,7 @@ LONG OpenLock(const std::string& path, UniqueFd& lock) {
     // Read access is enough for flock, so writers whose rights come from a
     // group can share a lock file that another user made.
     lock = UniqueFd(::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
-    if (lock.valid()) break;
+    if (lock.Valid()) break;
     if (errno != ENOENT || attempt > 0) return WriteFailure(errno);
     if (::mkdir(FolderOf(path).c_str(), 0755) != 0 && errno != EEXIST) return WriteFailure(errno);
   }
@@ -203,7 +203,7 @@ LONG ReplaceFile(const std::string& path, std::string_view text, const struct st
   // Left behind only by a writer that died; we hold the lock.
   ::unlink(temp.c_str());
   UniqueFd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (!fd.valid()) return WriteFailure(errno);
+  if (!fd.Valid()) return WriteFailure(errno);
   if (old) {
     ::fchmod(fd.get(), mode);
     // Root rewriting another user's file hands it back to that user; should
@@ -218,7 +218,7 @@ LONG ReplaceFile(const std::string& path, std::string_view text, const struct st
     return WriteFailure(error);
   }
   UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.valid()) ::fsync(folder.get());  // makes the rename durable; best effort
+  if (folder.Valid()) ::fsync(folder.get());  // makes the rename durable; best effort
   if (::fstat(fd.get(), &out_state) != 0) return ERROR_CANTWRITE;
   out_fd = std::move(fd);
   return ERROR_SUCCESS;

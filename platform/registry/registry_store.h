@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "registry_format.h"
-#include "registry_tree.h"
+#include "platform/registry/registry_format.h"
+#include "platform/registry/registry_tree.h"
 
 namespace tf::registry {
 

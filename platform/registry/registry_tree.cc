@@ -1,4 +1,4 @@
-#include "registry_tree.h"
+#include "platform/registry/registry_tree.h"
 
 #include <iterator>
 

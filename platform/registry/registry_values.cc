@@ -1,9 +1,9 @@
 // The registry functions on values: query, set, delete, enumerate.
 #include <iterator>
 
-#include "registry_call_helpers.h"
-#include "registry_handles.h"
-#include "registry_store.h"
+#include "platform/registry/registry_call_helpers.h"
+#include "platform/registry/registry_handles.h"
+#include "platform/registry/registry_store.h"
 #include "tfplatform/com/text.h"
 
 using tf::registry::FindKey;

@@ -13,7 +13,7 @@
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_bstr.h"
 
-namespace server_test {
+namespace tfs::server_test {
 
 std::vector<std::chrono::milliseconds>& RecordedWaits() {
   static std::vector<std::chrono::milliseconds> waits;
@@ -27,7 +27,7 @@ void RecordWait(std::chrono::milliseconds duration) { RecordedWaits().push_back(
 }  // namespace
 
 void ServerTest::SetUp() {
-  std::filesystem::create_directory(folder_.path() / "trace");
+  std::filesystem::create_directory(folder_.Path() / "trace");
   ::setenv("TFSERVER_REGISTRY", folder_.File("registry").c_str(), 1);
   ::setenv("TFSERVER_TRACE_DIR", TraceFolder().c_str(), 1);
   RecordedWaits().clear();
@@ -75,4 +75,4 @@ std::string ServerTest::TraceText() const {
   return std::regex_replace(text.str(), kStamp, "$1");
 }
 
-}  // namespace server_test
+}  // namespace tfs::server_test

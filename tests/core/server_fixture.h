@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "session/settings.h"
 #include "core/tag_file_server.h"
+#include "session/settings.h"
 #include "tests/support/tag_file_builder.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfplatform/com/text.h"
 
-namespace server_test {
+namespace tfs::server_test {
 
 // The pauses asked for since the fixture's SetUp, in order.
 std::vector<std::chrono::milliseconds>& RecordedWaits();
@@ -42,4 +42,4 @@ class ServerTest : public ::testing::Test {
   tag_file_test::TempFolder folder_;
 };
 
-}  // namespace server_test
+}  // namespace tfs::server_test

@@ -13,6 +13,8 @@
 #include "tests/support/tag_file_builder.h"
 #include "tfplatform/dao/engine.h"
 
+namespace tfs {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,13 +81,13 @@ TEST_F(TagFileDeletionTest, WhatIsNoDatabaseIsDeletedAndWhatIsNoFileIsNot) {
 
   EXPECT_EQ(DeleteTagFile(folder_.File("missing.ssd")), S_OK);
 
-  fs::create_directory(folder_.path() / "folder.ssd");
+  fs::create_directory(folder_.Path() / "folder.ssd");
   EXPECT_EQ(DeleteTagFile(folder_.File("folder.ssd")), E_ACCESSDENIED);
-  EXPECT_TRUE(fs::is_directory(folder_.path() / "folder.ssd"));
+  EXPECT_TRUE(fs::is_directory(folder_.Path() / "folder.ssd"));
 }
 
 TEST_F(TagFileDeletionTest, ANameThatLooksLikeAUriNamesThatFileAndNoOther) {
-  tag_file_test::WorkingFolder here(folder_.path());
+  tag_file_test::WorkingFolder here(folder_.Path());
   // SQLite would read these as the file "plant.ssd" (which does not exist)
   // and as a database in memory.
   for (const std::string name : {"file:plant.ssd", "file:plant.ssd?mode=memory"}) {
@@ -103,7 +105,7 @@ TEST_F(TagFileDeletionTest, ANameThatLooksLikeAUriNamesThatFileAndNoOther) {
 }
 
 TEST_F(TagFileDeletionTest, ATagFileAtAPathLongerThanSqliteItselfTakesIsDeletedOnceItIsClosed) {
-  const std::string path = test_support::PathOfLength(folder_.path().string(), 4000);
+  const std::string path = test_support::PathOfLength(folder_.Path().string(), 4000);
   tag_file_test::BuildTagFile(path);
   {
     std::unique_ptr<tf::dao::Workspace> workspace = tf::dao::Engine::Instance().OpenWorkspace();
@@ -116,3 +118,5 @@ TEST_F(TagFileDeletionTest, ATagFileAtAPathLongerThanSqliteItselfTakesIsDeletedO
 }
 
 }  // namespace
+
+}  // namespace tfs

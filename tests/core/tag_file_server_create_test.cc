@@ -11,7 +11,7 @@
 #include "tfplatform/dao/engine.h"
 #include "tfserver/status_codes.h"
 
-namespace server_test {
+namespace tfs::server_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,11 +76,11 @@ TEST_F(ServerCreateTest, ATagFileThatAnotherConnectionHoldsOpenIsNotReplaced) {
 }
 
 TEST_F(ServerCreateTest, CreateOnAFolderCannotDeleteIt) {
-  fs::create_directory(folder_.path() / "folder.ssd");
+  fs::create_directory(folder_.Path() / "folder.ssd");
   tf::ComPtr<ITFEngineer2> server = NewServer();
   ASSERT_EQ(PutTagFile(server.Get(), folder_.File("folder.ssd")), S_OK);
   EXPECT_EQ(server->Create(), E_ACCESSDENIED);
-  EXPECT_TRUE(fs::is_directory(folder_.path() / "folder.ssd"));
+  EXPECT_TRUE(fs::is_directory(folder_.Path() / "folder.ssd"));
 }
 
 TEST_F(ServerCreateTest, CreateInAFolderThatDoesNotExistIsADatabaseError) {
@@ -104,13 +104,13 @@ TEST_F(ServerCreateTest, TheOldFilesLogCompanionsGoWithIt) {
 }
 
 TEST_F(ServerCreateTest, ANewFileKeepsTheCaseOfItsNameInItsFolderFoundWithoutRegardToCase) {
-  fs::create_directory(folder_.path() / "Data");
+  fs::create_directory(folder_.Path() / "Data");
   tf::ComPtr<ITFEngineer2> server = NewServer();
   ASSERT_EQ(PutTagFile(server.Get(), folder_.File("DATA/New Plant.ssd")), S_OK);
   ASSERT_EQ(server->Create(), S_OK);
   ASSERT_EQ(server->Close(), S_OK);
-  EXPECT_EQ(NamesIn(folder_.path() / "Data"), std::set<std::string>{"New Plant.ssd"});
-  EXPECT_EQ(NamesIn(folder_.path()).count("DATA"), 0u);
+  EXPECT_EQ(NamesIn(folder_.Path() / "Data"), std::set<std::string>{"New Plant.ssd"});
+  EXPECT_EQ(NamesIn(folder_.Path()).count("DATA"), 0u);
 
   // The path TagFile reads back opens it.
   tf::ComPtr<ITFEngineer2> other = NewServer();
@@ -125,7 +125,7 @@ TEST_F(ServerCreateTest, AnExistingFileWhoseNameDiffersInCaseIsReplacedByOneWith
   ASSERT_EQ(PutTagFile(server.Get(), folder_.File("Plant.SSD")), S_OK);
   ASSERT_EQ(server->Create(), S_OK);
   ASSERT_EQ(server->Close(), S_OK);
-  std::set<std::string> names = NamesIn(folder_.path());
+  std::set<std::string> names = NamesIn(folder_.Path());
   names.erase("trace");
   EXPECT_EQ(names, std::set<std::string>{"Plant.SSD"});
 }
@@ -142,7 +142,7 @@ TEST_F(ServerCreateTest, OpenAfterCreateCountsTheOpenAndMakesTheLookupTable) {
 }
 
 TEST_F(ServerCreateTest, ATagFileAtAPathLongerThanSqliteItselfTakesIsReplacedAndOpened) {
-  const std::string path = test_support::PathOfLength(folder_.path().string(), 4000);
+  const std::string path = test_support::PathOfLength(folder_.Path().string(), 4000);
   tag_file_test::BuildTagFile(path, {{"PLC1\\A", "_A"}});
   tf::ComPtr<ITFEngineer2> server = NewServer();
   ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
@@ -156,7 +156,7 @@ TEST_F(ServerCreateTest, ATagFileAtAPathLongerThanSqliteItselfTakesIsReplacedAnd
 
 TEST_F(ServerCreateTest, ACreateTheEngineCannotCompleteLeavesNoFile) {
   // Too long for SQLite to name the file with its journal, not for the system.
-  const std::string path = test_support::PathOfLength(folder_.path().string(), 4088);
+  const std::string path = test_support::PathOfLength(folder_.Path().string(), 4088);
   tf::ComPtr<ITFEngineer2> server = NewServer();
   ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -166,7 +166,7 @@ TEST_F(ServerCreateTest, ACreateTheEngineCannotCompleteLeavesNoFile) {
 }
 
 TEST_F(ServerCreateTest, CreateOverAFileWhoseNameLooksLikeAUriReplacesThatFile) {
-  tag_file_test::WorkingFolder here(folder_.path());
+  tag_file_test::WorkingFolder here(folder_.Path());
   const std::string name = "file:plant.ssd";
   tag_file_test::BuildTagFile(name, {{"PLC1\\A", "_A"}});
   tf::ComPtr<ITFEngineer2> server = NewServer();
@@ -177,4 +177,4 @@ TEST_F(ServerCreateTest, CreateOverAFileWhoseNameLooksLikeAUriReplacesThatFile) 
 }
 
 }  // namespace
-}  // namespace server_test
+}  // namespace tfs::server_test

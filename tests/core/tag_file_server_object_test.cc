@@ -2,16 +2,16 @@
 // aggregation, construction and destruction.
 #include <gtest/gtest.h>
 
-#include "session/server_name_pool.h"
 #include "core/server_waits.h"
 #include "engineering/resources_collection.h"
+#include "session/server_name_pool.h"
 #include "tests/core/server_fixture.h"
 #include "tfplatform/activation/class_factory.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/dao/engine.h"
 #include "tfserver/status_codes.h"
 
-namespace server_test {
+namespace tfs::server_test {
 namespace {
 
 template <typename Interface>
@@ -126,8 +126,8 @@ class Outer final : public IUnknown {
   STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
   STDMETHODIMP_(ULONG) Release() override { return --references_; }
 
-  ULONG references() const { return references_; }
-  tf::ComPtr<IUnknown>& inner() { return inner_; }
+  ULONG References() const { return references_; }
+  tf::ComPtr<IUnknown>& Inner() { return inner_; }
 
  private:
   ULONG references_ = 1;
@@ -141,8 +141,8 @@ TEST_F(ServerObjectTest, AsAnInnerObjectItsFacesDelegateToTheOuterObject) {
   EXPECT_EQ(refused, nullptr);
   EXPECT_EQ(CTagFileServer2::LiveServerCount(), 0u);
 
-  ASSERT_EQ(CTagFileServer2::CreateInstance(&outer, Settings{}, IID_IUnknown, outer.inner().PutVoid()), S_OK);
-  IUnknown* inner = outer.inner().Get();
+  ASSERT_EQ(CTagFileServer2::CreateInstance(&outer, Settings{}, IID_IUnknown, outer.Inner().PutVoid()), S_OK);
+  IUnknown* inner = outer.Inner().Get();
   // The inner unknown answers IUnknown with itself.
   EXPECT_EQ(Face<IUnknown>(inner), inner);
 
@@ -150,16 +150,16 @@ TEST_F(ServerObjectTest, AsAnInnerObjectItsFacesDelegateToTheOuterObject) {
   // and lead back to its identity.
   tf::ComPtr<ITFEngineer2> engineer;
   ASSERT_EQ(outer.QueryInterface(IID_ITFEngineer2, engineer.PutVoid()), S_OK);
-  EXPECT_EQ(outer.references(), 2u);
+  EXPECT_EQ(outer.References(), 2u);
   EXPECT_EQ(Face<IUnknown>(engineer.Get()), static_cast<IUnknown*>(&outer));
   EXPECT_EQ(Face<INSInfo2>(engineer.Get()), Face<INSInfo2>(inner));
   EXPECT_EQ(PutTagFile(engineer.Get(), "/data/plant.ssd"), S_OK);
   EXPECT_EQ(GetTagFile(engineer.Get()), "/DATA/PLANT.SSD");
   engineer.Reset();
-  EXPECT_EQ(outer.references(), 1u);
+  EXPECT_EQ(outer.References(), 1u);
 
   EXPECT_EQ(CTagFileServer2::LiveServerCount(), 1u);
-  outer.inner().Reset();
+  outer.Inner().Reset();
   EXPECT_EQ(CTagFileServer2::LiveServerCount(), 0u);
 }
 
@@ -207,4 +207,4 @@ TEST_F(ServerObjectTest, OperationsOfTheLaterPartsAnswerNotImplementedAndClearTh
 }
 
 }  // namespace
-}  // namespace server_test
+}  // namespace tfs::server_test

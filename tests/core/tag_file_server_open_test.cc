@@ -21,7 +21,7 @@
 #include "tfserver/status_codes.h"
 #include "tfserver/update.h"
 
-namespace server_test {
+namespace tfs::server_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ std::string Query(const std::string& path, const std::string& sql) { return test
 void Exec(const std::string& path, const std::string& sql) { EXPECT_EQ(test_support::RawSql(path, sql), "") << sql; }
 
 TEST_F(ServerOpenTest, APathGivenInAnotherCaseOpensTheFileAndReadsBackInUpperCase) {
-  fs::create_directory(folder_.path() / "Data");
+  fs::create_directory(folder_.Path() / "Data");
   const std::string path = folder_.File("Data/Plant.ssd");
   tag_file_test::BuildTagFile(path, {{"PLC1\\Motor", "_DB1,W0"}});
 
@@ -141,7 +141,7 @@ TEST_F(ServerOpenTest, OpenAfterTagFileChangedToAnotherPathFailsAndDropsTheOpenD
 
 TEST_F(ServerOpenTest, APathThatNamesNoTagFileFailsWithADatabaseErrorAndLeavesTheObjectUsable) {
   std::ofstream(folder_.File("notes.ssd")) << "this is not a database, just some text that is long enough\n";
-  fs::create_directory(folder_.path() / "folder.ssd");
+  fs::create_directory(folder_.Path() / "folder.ssd");
   const std::string good = folder_.File("plant.ssd");
   tag_file_test::BuildTagFile(good, {{"PLC1\\A", "_A"}});
 
@@ -168,7 +168,7 @@ TEST_F(ServerOpenTest, AFileWithoutReadPermissionFailsWithADatabaseError) {
 }
 
 TEST_F(ServerOpenTest, ATagFileInAFolderThatCannotBeWrittenIsReadWhateverItsOwnPermission) {
-  fs::create_directory(folder_.path() / "plant");
+  fs::create_directory(folder_.Path() / "plant");
   const std::string path = folder_.File("plant/plant.ssd");
   {
     tag_file_test::TagFileBuilder builder(path);
@@ -249,9 +249,9 @@ TEST_F(ServerOpenTest, AnOlderTagFileIsBroughtUpToDateOnceAndASecondOpenChangesN
     }
     const tf::dao::RelationInfo relation = database->Relation("PLC1 UpdateDeleteCascade1");
     EXPECT_EQ(relation.table, "Structure PLC1");
-    EXPECT_EQ(relation.foreignTable, "Bounds PLC1");
+    EXPECT_EQ(relation.foreign_table, "Bounds PLC1");
     EXPECT_EQ(relation.field, "ID");
-    EXPECT_EQ(relation.foreignField, "ID");
+    EXPECT_EQ(relation.foreign_field, "ID");
     EXPECT_EQ(relation.attributes, 0x1100);
   }
 
@@ -462,4 +462,4 @@ TEST_F(ServerOpenTest, OpenTagFileForModuleListsTheResourcesInCursorOrder) {
 }
 
 }  // namespace
-}  // namespace server_test
+}  // namespace tfs::server_test

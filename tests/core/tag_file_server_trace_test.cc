@@ -11,14 +11,14 @@
 #include "tfplatform/registry/registry.h"
 #include "tfserver/status_codes.h"
 
-namespace server_test {
+namespace tfs::server_test {
 namespace {
 
 using ServerTraceTest = ServerTest;
 
 Settings Tracing() {
   Settings settings;
-  settings.traceOn = true;
+  settings.trace_on = true;
   return settings;
 }
 
@@ -131,4 +131,4 @@ TEST_F(ServerTraceTest, TheTraceSwitchIsReadFromTheRegistryAtConstruction) {
 }
 
 }  // namespace
-}  // namespace server_test
+}  // namespace tfs::server_test

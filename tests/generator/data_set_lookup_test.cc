@@ -14,7 +14,7 @@
 
 namespace {
 
-using server_test::ServerTest;
+using tfs::server_test::ServerTest;
 
 class DataSetLookupTest : public ServerTest {
  protected:
@@ -33,9 +33,9 @@ TEST_F(DataSetLookupTest, TheOpenWritesOneEntryForEachPromisedOne) {
   const dataset::DataSetCounts counts = dataset::GenerateTagFile(path, spec);
 
   server_ = NewServer();
-  ASSERT_EQ(server_test::PutTagFile(server_.Get(), path), S_OK);
+  ASSERT_EQ(tfs::server_test::PutTagFile(server_.Get(), path), S_OK);
   ASSERT_EQ(server_->Open(), S_OK);
-  tf::dao::Database* db = server_test::ServerOf(server_.Get()).Database();
+  tf::dao::Database* db = tfs::server_test::ServerOf(server_.Get()).Database();
   ASSERT_NE(db, nullptr);
 
   auto rows = db->OpenRecordset("SELECT * FROM [Lookup Table]");
@@ -51,8 +51,8 @@ TEST_F(DataSetLookupTest, TheOpenWritesOneEntryForEachPromisedOne) {
     EXPECT_TRUE(names.insert(name).second) << "element name twice: " << name;
     EXPECT_EQ(rows->GetText(runtime).substr(0, 1), "_") << name;
   }
-  EXPECT_EQ(entries, counts.lookupEntries);
-  EXPECT_EQ(entries, dataset::ExpectedCounts(spec).lookupEntries);
+  EXPECT_EQ(entries, counts.lookup_entries);
+  EXPECT_EQ(entries, dataset::ExpectedCounts(spec).lookup_entries);
   EXPECT_TRUE(apostrophe);
   // A member below two structured members: resource, block, two structures, member.
   const bool deep = std::any_of(names.begin(), names.end(), [](const std::string& name) {

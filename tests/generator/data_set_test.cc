@@ -26,7 +26,7 @@ namespace {
 
 using dataset::DataSetCounts;
 using dataset::DataSetSpec;
-using store::ResourceTable;
+using tfs::store::ResourceTable;
 
 // Small, but with a structured block symbol (every fifth block), two-dimensional
 // arrays and members standing for symbols in every block.
@@ -52,23 +52,23 @@ class DataSetTest : public ::testing::Test {
   std::vector<typename RecordSet::RowType> Rows(ResourceTable kind, const std::string& id,
                                                 const std::string& order = {}) {
     RecordSet records(db_.get());
-    records.Open("SELECT * FROM " + store::BracketedTableName(kind, id) + order, /*forwardOnly=*/true);
+    records.Open("SELECT * FROM " + tfs::store::BracketedTableName(kind, id) + order, /*forwardOnly=*/true);
     std::vector<typename RecordSet::RowType> rows;
     for (; !records.IsEOF(); records.MoveNext()) rows.push_back(records);
     return rows;
   }
 
-  std::vector<store::ResourceRow> Resources() {
-    CResourceRecordSet records(db_.get());
+  std::vector<tfs::store::ResourceRow> Resources() {
+    tfs::CResourceRecordSet records(db_.get());
     records.Open("SELECT * FROM [Resource] ORDER BY [Resource ID]", /*forwardOnly=*/true);
-    std::vector<store::ResourceRow> rows;
+    std::vector<tfs::store::ResourceRow> rows;
     for (; !records.IsEOF(); records.MoveNext()) rows.push_back(records);
     return rows;
   }
 
   // Every column of every row of the table, in key order, as text.
   std::vector<std::string> Dump(const std::string& table, const std::string& order) {
-    auto records = db_->OpenRecordset("SELECT * FROM " + store::Bracketed(table) + " ORDER BY " + order);
+    auto records = db_->OpenRecordset("SELECT * FROM " + tfs::store::Bracketed(table) + " ORDER BY " + order);
     std::vector<std::string> lines;
     for (; !records->IsEOF(); records->MoveNext()) {
       std::string line;
@@ -77,7 +77,7 @@ class DataSetTest : public ::testing::Test {
         char number[64];
         if (value.IsNull()) {
           line += "<null>";
-        } else if (value.kind() == tf::dao::Value::Kind::kText) {
+        } else if (value.GetKind() == tf::dao::Value::Kind::kText) {
           line += value.AsText();
         } else {
           std::snprintf(number, sizeof number, "%.17g", value.AsDouble());
@@ -92,14 +92,14 @@ class DataSetTest : public ::testing::Test {
 
   std::vector<std::string> DumpAll() {
     std::vector<std::string> all = Dump("Resource", "[Resource ID]");
-    for (const store::ResourceRow& resource : Resources()) {
+    for (const tfs::store::ResourceRow& resource : Resources()) {
       const std::string& id = resource.m_ResourceID;
       for (const auto& [kind, order] :
            {std::pair{ResourceTable::kTagList, "[Symbol Name]"}, std::pair{ResourceTable::kStructure, "[ID]"},
             std::pair{ResourceTable::kBounds, "[ID], [Dimension]"}, std::pair{ResourceTable::kBlock, "[Block Type]"},
             std::pair{ResourceTable::kConnection, "[Connection]"}}) {
-        const std::vector<std::string> lines = Dump(store::TableName(kind, id), order);
-        all.push_back("table " + store::TableName(kind, id));
+        const std::vector<std::string> lines = Dump(tfs::store::TableName(kind, id), order);
+        all.push_back("table " + tfs::store::TableName(kind, id));
         all.insert(all.end(), lines.begin(), lines.end());
       }
     }
@@ -112,7 +112,7 @@ class DataSetTest : public ::testing::Test {
   std::unique_ptr<tf::dao::Database> db_;
 };
 
-bool IsBlockSymbol(const store::TagListRow& row) { return row.m_DataType == 25 || row.m_DataType == 32; }
+bool IsBlockSymbol(const tfs::store::TagListRow& row) { return row.m_DataType == 25 || row.m_DataType == 32; }
 
 TEST_F(DataSetTest, WritesTheExpectedCountsAndLookupEntries) {
   const DataSetCounts expected = dataset::ExpectedCounts(kTinySpec);
@@ -121,7 +121,7 @@ TEST_F(DataSetTest, WritesTheExpectedCountsAndLookupEntries) {
   EXPECT_EQ(counts_.symbols, expected.symbols);
   EXPECT_EQ(counts_.blocks, expected.blocks);
   EXPECT_EQ(counts_.members, expected.members);
-  EXPECT_EQ(counts_.lookupEntries, expected.lookupEntries);
+  EXPECT_EQ(counts_.lookup_entries, expected.lookup_entries);
   EXPECT_EQ(expected.resources, 3);
   EXPECT_EQ(expected.symbols, 3 * 40);
   EXPECT_EQ(expected.blocks, 3 * 6);
@@ -130,36 +130,36 @@ TEST_F(DataSetTest, WritesTheExpectedCountsAndLookupEntries) {
   // The entries the Lookup Table gets: each plain symbol and each member below
   // level 1 that is not structured, of blocks that have a block symbol.
   long symbols = 0, blocks = 0, members = 0, entries = 0;
-  const std::vector<store::ResourceRow> resources = Resources();
+  const std::vector<tfs::store::ResourceRow> resources = Resources();
   ASSERT_EQ(resources.size(), 3u);
-  for (const store::ResourceRow& resource : resources) {
+  for (const tfs::store::ResourceRow& resource : resources) {
     const std::string& id = resource.m_ResourceID;
-    std::set<std::string> blockSymbols;
-    for (const store::TagListRow& row : Rows<CTagListRecordSet>(ResourceTable::kTagList, id)) {
+    std::set<std::string> block_symbols;
+    for (const tfs::store::TagListRow& row : Rows<tfs::CTagListRecordSet>(ResourceTable::kTagList, id)) {
       if (IsBlockSymbol(row)) {
-        blockSymbols.insert(row.m_SymbolName);
+        block_symbols.insert(row.m_SymbolName);
       } else {
         ++symbols;
         ++entries;
       }
     }
     std::string block;
-    for (const store::StructureRow& row : Rows<CStructureRecordSet>(ResourceTable::kStructure, id)) {
+    for (const tfs::store::StructureRow& row : Rows<tfs::CStructureRecordSet>(ResourceTable::kStructure, id)) {
       if (row.m_Level == 1) {
         block = row.m_SymbolName;
         ++blocks;
         continue;
       }
       ++members;
-      if (row.m_DataType != 32 && blockSymbols.count(block) != 0) ++entries;
+      if (row.m_DataType != 32 && block_symbols.count(block) != 0) ++entries;
     }
-    EXPECT_EQ(Rows<CBlockRecordSet>(ResourceTable::kBlock, id).size(), 6u);
-    EXPECT_EQ(blockSymbols.size(), 6u);
+    EXPECT_EQ(Rows<tfs::CBlockRecordSet>(ResourceTable::kBlock, id).size(), 6u);
+    EXPECT_EQ(block_symbols.size(), 6u);
   }
   EXPECT_EQ(symbols, expected.symbols);
   EXPECT_EQ(blocks, expected.blocks);
   EXPECT_EQ(members, expected.members);
-  EXPECT_EQ(entries, expected.lookupEntries);
+  EXPECT_EQ(entries, expected.lookup_entries);
 }
 
 TEST_F(DataSetTest, ProgressRunsFromZeroToOne) {
@@ -190,10 +190,10 @@ TEST_F(DataSetTest, SameSpecGivesTheSameRowsAndAnotherSeedOthers) {
 
 TEST_F(DataSetTest, ResourcesCarryTheirRowsConnectionsAndRelation) {
   Open(Generate("resources.ssd", kTinySpec));
-  const std::vector<store::ResourceRow> resources = Resources();
+  const std::vector<tfs::store::ResourceRow> resources = Resources();
   ASSERT_EQ(resources.size(), 3u);
   for (std::size_t i = 0; i < resources.size(); ++i) {
-    const store::ResourceRow& row = resources[i];
+    const tfs::store::ResourceRow& row = resources[i];
     const std::string number = std::to_string(i + 1);
     SCOPED_TRACE(row.m_ResourceID);
     EXPECT_EQ(row.m_ResourceID, "PLC" + number);
@@ -206,12 +206,12 @@ TEST_F(DataSetTest, ResourcesCarryTheirRowsConnectionsAndRelation) {
     EXPECT_EQ(row.m_DirtyFlag, "False");
     EXPECT_GT(row.m_TimeStamp, 0.0);
 
-    auto connections =
-        db_->OpenRecordset("SELECT * FROM " + store::BracketedTableName(ResourceTable::kConnection, row.m_ResourceID) +
-                           " WHERE [Default Connection] = 'True'");
+    auto connections = db_->OpenRecordset("SELECT * FROM " +
+                                          tfs::store::BracketedTableName(ResourceTable::kConnection, row.m_ResourceID) +
+                                          " WHERE [Default Connection] = 'True'");
     ASSERT_FALSE(connections->IsEOF());
     EXPECT_EQ(connections->GetValue("Connection").AsText(), "S" + number + "\\CP1");
-    EXPECT_NO_THROW(db_->Relation(store::RelationName(row.m_ResourceID)));
+    EXPECT_NO_THROW(db_->Relation(tfs::store::RelationName(row.m_ResourceID)));
   }
 }
 
@@ -219,55 +219,55 @@ TEST_F(DataSetTest, ResourcesCarryTheirRowsConnectionsAndRelation) {
 // offsets along a member's path add up to the offset its address names.
 TEST_F(DataSetTest, TreesAreInTreeOrderWithTheirBoundsAndBlocks) {
   Open(Generate("trees.ssd", kTinySpec));
-  for (const store::ResourceRow& resource : Resources()) {
+  for (const tfs::store::ResourceRow& resource : Resources()) {
     const std::string& id = resource.m_ResourceID;
     const bool symbolic = resource.m_VextPath == "<Symbolic>";
     SCOPED_TRACE(id);
-    std::map<std::string, store::TagListRow> symbols;
-    for (const store::TagListRow& row : Rows<CTagListRecordSet>(ResourceTable::kTagList, id)) {
+    std::map<std::string, tfs::store::TagListRow> symbols;
+    for (const tfs::store::TagListRow& row : Rows<tfs::CTagListRecordSet>(ResourceTable::kTagList, id)) {
       symbols[row.m_SymbolName] = row;
     }
     std::map<std::string, std::string> blocks;  // Block Type -> Symbol Name
-    for (const store::BlockRow& row : Rows<CBlockRecordSet>(ResourceTable::kBlock, id)) {
+    for (const tfs::store::BlockRow& row : Rows<tfs::CBlockRecordSet>(ResourceTable::kBlock, id)) {
       blocks[row.m_BlockType] = row.m_SymbolName;
     }
-    std::map<LONG, std::vector<store::BoundsRow>> bounds;
-    for (const store::BoundsRow& row :
-         Rows<CBoundsRecordSet>(ResourceTable::kBounds, id, " ORDER BY [ID], [Dimension]")) {
+    std::map<LONG, std::vector<tfs::store::BoundsRow>> bounds;
+    for (const tfs::store::BoundsRow& row :
+         Rows<tfs::CBoundsRecordSet>(ResourceTable::kBounds, id, " ORDER BY [ID], [Dimension]")) {
       bounds[row.m_ID].push_back(row);
     }
-    const std::vector<store::StructureRow> rows =
-        Rows<CStructureRecordSet>(ResourceTable::kStructure, id, " ORDER BY [ID]");
+    const std::vector<tfs::store::StructureRow> rows =
+        Rows<tfs::CStructureRecordSet>(ResourceTable::kStructure, id, " ORDER BY [ID]");
     ASSERT_FALSE(rows.empty());
     ASSERT_EQ(rows.front().m_Level, 1);
 
     // The path from the level-1 row down to the current row.
-    std::vector<const store::StructureRow*> path;
-    std::vector<std::set<std::string>> siblingNames;
-    std::string blockAddress;
-    std::set<LONG> arrayIds;
+    std::vector<const tfs::store::StructureRow*> path;
+    std::vector<std::set<std::string>> sibling_names;
+    std::string block_address;
+    std::set<LONG> array_ids;
     bool deepest = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const store::StructureRow& row = rows[i];
+      const tfs::store::StructureRow& row = rows[i];
       ASSERT_EQ(row.m_ID, static_cast<LONG>(i + 1));
       ASSERT_GE(row.m_Level, 1);
       ASSERT_LE(row.m_Level, static_cast<LONG>(path.size()) + 1) << "row " << row.m_ID << " skips a level";
       path.resize(static_cast<std::size_t>(row.m_Level - 1));
-      siblingNames.resize(path.size() + 1);
+      sibling_names.resize(path.size() + 1);
       if (row.m_Level == 1) {
         ASSERT_EQ(row.m_DataType, 64);
         EXPECT_EQ(row.m_Address, "---");
         ASSERT_EQ(symbols.count(row.m_SymbolName), 1u);
-        const store::TagListRow& symbol = symbols[row.m_SymbolName];
+        const tfs::store::TagListRow& symbol = symbols[row.m_SymbolName];
         EXPECT_TRUE(IsBlockSymbol(symbol));
         EXPECT_EQ(symbol.m_BlockType, row.m_BlockType);
         EXPECT_EQ(blocks[row.m_BlockType], row.m_SymbolName);
-        blockAddress = symbol.m_BlockType.rfind("DB", 0) == 0 ? symbol.m_BlockType : symbol.m_Address;
-        siblingNames.assign(1, {});
+        block_address = symbol.m_BlockType.rfind("DB", 0) == 0 ? symbol.m_BlockType : symbol.m_Address;
+        sibling_names.assign(1, {});
       } else {
-        const store::StructureRow& parent = *path.back();
+        const tfs::store::StructureRow& parent = *path.back();
         EXPECT_TRUE(parent.m_DataType == 64 || parent.m_DataType == 32) << "row " << row.m_ID;
-        EXPECT_TRUE(siblingNames.back().insert(row.m_SymbolName).second) << "name repeated: " << row.m_SymbolName;
+        EXPECT_TRUE(sibling_names.back().insert(row.m_SymbolName).second) << "name repeated: " << row.m_SymbolName;
         EXPECT_GE(row.m_Offset, 0);
         deepest = deepest || row.m_Level == 4;
         LONG offset = row.m_Offset;
@@ -275,12 +275,12 @@ TEST_F(DataSetTest, TreesAreInTreeOrderWithTheirBoundsAndBlocks) {
         if (row.m_DataType == 32) {
           EXPECT_FALSE(row.m_BlockType.empty());
         } else if (!symbolic) {
-          EXPECT_EQ(row.m_Address, FormatMemberAddress(blockAddress, row.m_Size, offset)) << "row " << row.m_ID;
+          EXPECT_EQ(row.m_Address, tfs::FormatMemberAddress(block_address, row.m_Size, offset)) << "row " << row.m_ID;
         } else if (row.m_DataType != 128) {
-          EXPECT_EQ(row.m_Address.rfind(blockAddress + ",", 0), 0u) << row.m_Address;
+          EXPECT_EQ(row.m_Address.rfind(block_address + ",", 0), 0u) << row.m_Address;
         }
       }
-      if (row.m_ArrayDims > 0) arrayIds.insert(row.m_ID);
+      if (row.m_ArrayDims > 0) array_ids.insert(row.m_ID);
       const auto found = bounds.find(row.m_ID);
       const std::size_t dims = found == bounds.end() ? 0 : found->second.size();
       EXPECT_EQ(dims, row.m_ArrayDims) << "row " << row.m_ID;
@@ -289,58 +289,58 @@ TEST_F(DataSetTest, TreesAreInTreeOrderWithTheirBoundsAndBlocks) {
         EXPECT_LE(found->second[d].m_LowBound, found->second[d].m_HighBound);
       }
       path.push_back(&row);
-      siblingNames.emplace_back();
+      sibling_names.emplace_back();
     }
     EXPECT_TRUE(deepest) << "no structure nests three deep";
     // Every Bounds row belongs to an array member.
-    for (const auto& [boundsId, dimensions] : bounds) EXPECT_EQ(arrayIds.count(boundsId), 1u) << boundsId;
+    for (const auto& [boundsId, dimensions] : bounds) EXPECT_EQ(array_ids.count(boundsId), 1u) << boundsId;
   }
 }
 
 TEST_F(DataSetTest, EveryDataTypeAndKindOfValueAppears) {
   Open(Generate("types.ssd", kTinySpec));
-  for (const store::ResourceRow& resource : Resources()) {
+  for (const tfs::store::ResourceRow& resource : Resources()) {
     const std::string& id = resource.m_ResourceID;
     const bool symbolic = resource.m_VextPath == "<Symbolic>";
     SCOPED_TRACE(id);
-    std::set<int> symbolTypes, memberTypes, access, visible, dims;
-    bool apostrophe = false, structuredBlock = false, dbBlock = false, ownRange = false;
-    for (const store::TagListRow& row : Rows<CTagListRecordSet>(ResourceTable::kTagList, id)) {
+    std::set<int> symbol_types, member_types, access, visible, dims;
+    bool apostrophe = false, structured_block = false, db_block = false, own_range = false;
+    for (const tfs::store::TagListRow& row : Rows<tfs::CTagListRecordSet>(ResourceTable::kTagList, id)) {
       apostrophe = apostrophe || row.m_SymbolName.find('\'') != std::string::npos;
-      structuredBlock = structuredBlock || (row.m_DataType == 32 && row.m_BlockType.rfind("UDT", 0) == 0);
-      dbBlock = dbBlock || (row.m_DataType == 25 && row.m_BlockType.rfind("DB", 0) == 0);
+      structured_block = structured_block || (row.m_DataType == 32 && row.m_BlockType.rfind("UDT", 0) == 0);
+      db_block = db_block || (row.m_DataType == 25 && row.m_BlockType.rfind("DB", 0) == 0);
       if (IsBlockSymbol(row)) continue;
-      symbolTypes.insert(row.m_DataType);
+      symbol_types.insert(row.m_DataType);
       access.insert(row.m_Access);
       visible.insert(row.m_Visible);
       EXPECT_FALSE(row.m_Address.empty());
       EXPECT_EQ(row.m_Updated, 1);
     }
-    for (const store::StructureRow& row : Rows<CStructureRecordSet>(ResourceTable::kStructure, id)) {
+    for (const tfs::store::StructureRow& row : Rows<tfs::CStructureRecordSet>(ResourceTable::kStructure, id)) {
       if (row.m_Level == 1) continue;
-      memberTypes.insert(row.m_DataType);
+      member_types.insert(row.m_DataType);
       access.insert(row.m_Access);
       visible.insert(row.m_Visible);
       dims.insert(row.m_ArrayDims);
-      ownRange = ownRange || (row.m_DataType == 8 && row.m_EUHi != 3.4028234663852886e38);
+      own_range = own_range || (row.m_DataType == 8 && row.m_EUHi != 3.4028234663852886e38);
       apostrophe = apostrophe || row.m_SymbolName.find('\'') != std::string::npos;
       if (row.m_DataType == 128) {
         EXPECT_FALSE(row.m_Address.empty());
       }
     }
     for (int type : kElementaryTypes) {
-      EXPECT_EQ(symbolTypes.count(type), 1u) << "no plain symbol of type " << type;
-      EXPECT_EQ(memberTypes.count(type), 1u) << "no member of type " << type;
+      EXPECT_EQ(symbol_types.count(type), 1u) << "no plain symbol of type " << type;
+      EXPECT_EQ(member_types.count(type), 1u) << "no member of type " << type;
     }
-    EXPECT_EQ(memberTypes.count(32), 1u);
-    EXPECT_EQ(memberTypes.count(128), symbolic ? 1u : 0u);
+    EXPECT_EQ(member_types.count(32), 1u);
+    EXPECT_EQ(member_types.count(128), symbolic ? 1u : 0u);
     EXPECT_EQ(access, (std::set<int>{0, 1, 2, 3}));
     EXPECT_EQ(visible, (std::set<int>{1, 2}));
     EXPECT_EQ(dims, (std::set<int>{0, 1, 2}));
     EXPECT_TRUE(apostrophe);
-    EXPECT_TRUE(structuredBlock);
-    EXPECT_TRUE(dbBlock);
-    EXPECT_TRUE(ownRange);
+    EXPECT_TRUE(structured_block);
+    EXPECT_TRUE(db_block);
+    EXPECT_TRUE(own_range);
   }
 }
 
@@ -352,15 +352,15 @@ TEST(DataSetSpecTest, SizesGiveTheirNumberOfLookupEntries) {
   for (const Case& c : {Case{"S", 9'000, 11'000}, Case{"M", 90'000, 110'000}, Case{"L", 900'000, 1'100'000}}) {
     SCOPED_TRACE(c.size);
     const DataSetCounts counts = dataset::ExpectedCounts(dataset::SpecForSize(c.size));
-    EXPECT_GE(counts.lookupEntries, c.low);
-    EXPECT_LE(counts.lookupEntries, c.high);
+    EXPECT_GE(counts.lookup_entries, c.low);
+    EXPECT_LE(counts.lookup_entries, c.high);
   }
   const DataSetSpec large = dataset::SpecForSize("L");
   EXPECT_EQ(large.resources, 8);
-  EXPECT_EQ(large.symbolicResources, 4);
-  EXPECT_EQ(large.symbolsPerResource, 20'000);
-  EXPECT_EQ(large.blocksPerResource, 100);
-  EXPECT_EQ(large.membersPerBlock, 1'000);
+  EXPECT_EQ(large.symbolic_resources, 4);
+  EXPECT_EQ(large.symbols_per_resource, 20'000);
+  EXPECT_EQ(large.blocks_per_resource, 100);
+  EXPECT_EQ(large.members_per_block, 1'000);
 }
 
 TEST(DataSetSpecTest, RejectsUnknownSizesAndImpossibleSpecs) {
@@ -382,11 +382,11 @@ TEST_F(DataSetTest, FailsOnAMissingFileAndOnResourcesThatExist) {
 TEST_F(DataSetTest, EmptyAndMemberlessSpecsWriteWhatTheySay) {
   Open(Generate("empty.ssd", {0, 0, 5, 5, 5, 1}));
   EXPECT_TRUE(Resources().empty());
-  EXPECT_EQ(counts_.lookupEntries, 0);
+  EXPECT_EQ(counts_.lookup_entries, 0);
   Open(Generate("memberless.ssd", {1, 1, 0, 2, 0, 1}));
-  EXPECT_EQ(Rows<CStructureRecordSet>(ResourceTable::kStructure, "PLC1").size(), 2u);
-  EXPECT_EQ(counts_.lookupEntries, 0);
-  EXPECT_EQ(dataset::ExpectedCounts({1, 1, 0, 2, 0, 1}).lookupEntries, 0);
+  EXPECT_EQ(Rows<tfs::CStructureRecordSet>(ResourceTable::kStructure, "PLC1").size(), 2u);
+  EXPECT_EQ(counts_.lookup_entries, 0);
+  EXPECT_EQ(dataset::ExpectedCounts({1, 1, 0, 2, 0, 1}).lookup_entries, 0);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "tests/support/tag_file_builder.h"
-#include "tfplatform/apartment/apartment.h"
 #include "tfplatform/activation/activation.h"
+#include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_bstr.h"
@@ -17,6 +17,8 @@
 #include "tfplatform/host/configuration.h"
 #include "tfplatform/registry/registry.h"
 #include "tfserver/tfserver.h"
+
+namespace tfs {
 
 namespace {
 
@@ -78,7 +80,7 @@ TEST_F(ModuleTest, TheModuleOffersTheClassObjectOfTheServerClassOnly) {
 }
 
 TEST_F(ModuleTest, AServerObjectMadeByTheClassObjectOpensATagFileNamedInAnotherCase) {
-  fs::create_directory(folder_.path() / "Tags");
+  fs::create_directory(folder_.Path() / "Tags");
   const std::string path = folder_.File("Tags/Plant.ssd");
   tag_file_test::BuildTagFile(path, {{"PLC1\\Motor", "_DB1,W0"}});
 
@@ -193,3 +195,5 @@ TEST_F(ModuleTest, ActivationCreatesServerObjectsOnTheMainApartmentsThreadOnly) 
 }
 
 }  // namespace
+
+}  // namespace tfs

@@ -10,6 +10,8 @@
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_variant.h"
 
+namespace tfs {
+
 namespace {
 
 // An array of text strings with the given lower bound; a null entry is a null BSTR.
@@ -55,11 +57,11 @@ TEST(VariantToStringArray, ArraysByReference) {
   Texts list;
   tf::SafeArray texts = BstrArray(-1, {L"A", L"B"});
   SAFEARRAY* held = texts.Get();
-  VARIANT byRef;
-  VariantInit(&byRef);
-  byRef.vt = VT_BYREF | VT_ARRAY | VT_BSTR;
-  byRef.pparray = &held;
-  EXPECT_EQ(VariantToStringArray(byRef, list), S_OK);
+  VARIANT by_ref;
+  VariantInit(&by_ref);
+  by_ref.vt = VT_BYREF | VT_ARRAY | VT_BSTR;
+  by_ref.pparray = &held;
+  EXPECT_EQ(VariantToStringArray(by_ref, list), S_OK);
   EXPECT_EQ(list, (Texts{"A", "B"}));
 
   tf::SafeArray items = VariantArray(0, [] {
@@ -69,13 +71,13 @@ TEST(VariantToStringArray, ArraysByReference) {
     return v;
   }());
   held = items.Get();
-  byRef.vt = VT_BYREF | VT_ARRAY | VT_VARIANT;
-  EXPECT_EQ(VariantToStringArray(byRef, list), S_OK);
+  by_ref.vt = VT_BYREF | VT_ARRAY | VT_VARIANT;
+  EXPECT_EQ(VariantToStringArray(by_ref, list), S_OK);
   EXPECT_EQ(list, (Texts{"X", ""}));
 
   SAFEARRAY* none = nullptr;
-  byRef.pparray = &none;
-  EXPECT_EQ(VariantToStringArray(byRef, list), E_FAIL);
+  by_ref.pparray = &none;
+  EXPECT_EQ(VariantToStringArray(by_ref, list), E_FAIL);
 }
 
 TEST(VariantToStringArray, VariantOfAnotherTypeEndsTheConversion) {
@@ -104,17 +106,17 @@ Texts ReadBack(const VARIANT& value) {
 
 TEST(StringArrayToVariant, ArrayOfTextsOrOfVariantsWithLowerBoundZero) {
   const Texts texts{"PLC1", "", "\xc3\xa4"};
-  for (bool asVariants : {false, true}) {
+  for (bool as_variants : {false, true}) {
     tf::Variant out;
-    ASSERT_EQ(StringArrayToVariant(texts, out.Put(), asVariants), S_OK);
-    EXPECT_EQ(out.Type(), VT_ARRAY | (asVariants ? VT_VARIANT : VT_BSTR));
+    ASSERT_EQ(StringArrayToVariant(texts, out.Put(), as_variants), S_OK);
+    EXPECT_EQ(out.Type(), VT_ARRAY | (as_variants ? VT_VARIANT : VT_BSTR));
     LONG lower = -1;
     ASSERT_EQ(SafeArrayGetLBound(out->parray, 1, &lower), S_OK);
     EXPECT_EQ(lower, 0);
     EXPECT_EQ(ReadBack(*out), texts);
     // An empty text is stored as an empty text string, never a null one.
     LONG at = 1;
-    if (asVariants) {
+    if (as_variants) {
       tf::Variant item;
       ASSERT_EQ(SafeArrayGetElement(out->parray, &at, item.Put()), S_OK);
       ASSERT_EQ(item.Type(), VT_BSTR);
@@ -144,7 +146,7 @@ TEST(DWordArrayToVariant, ArrayOfIntegers) {
   ASSERT_EQ(DWordArrayToVariant(values, out.Put()), S_OK);
   ASSERT_EQ(out.Type(), VT_ARRAY | VT_I4);
   tf::SafeArrayData<LONG> data(out->parray);
-  ASSERT_EQ(data.status(), S_OK);
+  ASSERT_EQ(data.Status(), S_OK);
   EXPECT_EQ(data[0], 0);
   EXPECT_EQ(data[1], static_cast<LONG>(0xC0048101));
   EXPECT_EQ(data[2], 7);
@@ -163,8 +165,8 @@ TEST(ArrayConversions, SixteenBitIndexLimit) {
 
   texts.emplace_back("x");
   values.push_back(1);
-  for (bool asVariants : {false, true}) {
-    EXPECT_TRUE(FAILED(StringArrayToVariant(texts, out.Put(), asVariants)));
+  for (bool as_variants : {false, true}) {
+    EXPECT_TRUE(FAILED(StringArrayToVariant(texts, out.Put(), as_variants)));
     EXPECT_EQ(out.Type(), VT_EMPTY);
   }
   EXPECT_TRUE(FAILED(DWordArrayToVariant(values, out.Put())));
@@ -172,3 +174,5 @@ TEST(ArrayConversions, SixteenBitIndexLimit) {
 }
 
 }  // namespace
+
+}  // namespace tfs

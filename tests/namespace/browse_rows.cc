@@ -7,17 +7,17 @@
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/dao/operation_scope.h"
 
-namespace browse_rows {
+namespace tfs::browse_rows {
 
-void SetResourceDetails(tf::dao::Database& database, std::string_view resource, std::string_view dcomAddress,
-                        std::string_view instanceName, DATE timeStamp) {
+void SetResourceDetails(tf::dao::Database& database, std::string_view resource, std::string_view dcom_address,
+                        std::string_view instance_name, DATE time_stamp) {
   tf::dao::OperationScope scope(&database);
   CResourceRecordSet rows(&database);
   rows.Open("Select * FROM Resource WHERE [Resource ID] = '" + QuoteSqlText(resource) + "'");
   rows.Edit();
-  rows.m_DCOMAddress = dcomAddress;
-  rows.m_InstanceName = instanceName;
-  rows.m_TimeStamp = timeStamp;
+  rows.m_DCOMAddress = dcom_address;
+  rows.m_InstanceName = instance_name;
+  rows.m_TimeStamp = time_stamp;
   rows.Update();
   rows.Close();
 }
@@ -66,4 +66,4 @@ Entry ReadEntry(const VARIANT& entry) {
   return result;
 }
 
-}  // namespace browse_rows
+}  // namespace tfs::browse_rows

@@ -9,11 +9,11 @@
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/dao/database.h"
 
-namespace browse_rows {
+namespace tfs::browse_rows {
 
 // Commits when it returns.
-void SetResourceDetails(tf::dao::Database& database, std::string_view resource, std::string_view dcomAddress,
-                        std::string_view instanceName, DATE timeStamp);
+void SetResourceDetails(tf::dao::Database& database, std::string_view resource, std::string_view dcom_address,
+                        std::string_view instance_name, DATE time_stamp);
 
 // One browse entry as the host reads it.
 struct Entry {
@@ -29,4 +29,4 @@ struct Entry {
 Entry ReadEntry(const VARIANT& entry);
 std::wstring TextOf(const tf::Variant& value);
 
-}  // namespace browse_rows
+}  // namespace tfs::browse_rows

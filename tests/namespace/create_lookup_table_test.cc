@@ -20,6 +20,8 @@
 #include "tfplatform/dao/operation_scope.h"
 #include "tfserver/status_codes.h"
 
+namespace tfs {
+
 namespace {
 
 using server_test::ServerOf;
@@ -262,7 +264,7 @@ TEST_F(CreateLookupTableTest, AWriterHoldingTheLockPastTheWaitLeavesTheOldTableA
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(folder_.File("plant.ssd").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_EQ(::CreateLookUpTable(Server().Session(), std::chrono::milliseconds(200)), E_DATABASEERROR);
+  EXPECT_EQ(tfs::CreateLookUpTable(Server().Session(), std::chrono::milliseconds(200)), E_DATABASEERROR);
   EXPECT_EQ(Entries(), before) << "neither appended to nor emptied";
 
   // A writer that lets go within the wait only delays the build.
@@ -271,7 +273,7 @@ TEST_F(CreateLookupTableTest, AWriterHoldingTheLockPastTheWaitLeavesTheOldTableA
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
   });
-  EXPECT_EQ(::CreateLookUpTable(Server().Session(), std::chrono::seconds(20)), S_OK);
+  EXPECT_EQ(tfs::CreateLookUpTable(Server().Session(), std::chrono::seconds(20)), S_OK);
   release.join();
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"PLC1\\PUMP", "_DB6,W4" + kBand, "@TessaroNet"}}));
 }
@@ -304,3 +306,5 @@ TEST_F(CreateLookupTableTest, WithoutATagFileTheCycleDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace tfs

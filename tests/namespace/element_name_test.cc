@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tfs {
+
 namespace {
 
 struct SplitCase {
@@ -41,3 +43,5 @@ TEST(SplitElementName, OtherSeparatorsKeepTheRestWhole) {
 }
 
 }  // namespace
+
+}  // namespace tfs

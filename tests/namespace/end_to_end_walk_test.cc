@@ -25,6 +25,8 @@
 #include "tfplatform/host/ns_status.h"
 #include "tfserver/tfserver.h"
 
+namespace tfs {
+
 namespace {
 
 using server_test::PutTagFile;
@@ -39,10 +41,10 @@ VARIANT NoId() {
 }
 
 struct TagFileContent {
-  std::vector<store::LookupTableRow> lookupRows;
+  std::vector<store::LookupTableRow> lookup_rows;
   // Element names of the symbols and members whose every element is visible
   // to the name space.
-  std::set<std::string> visiblePaths;
+  std::set<std::string> visible_paths;
 };
 
 // Reads the tag file with the store's record classes, apart from the server.
@@ -53,19 +55,19 @@ TagFileContent ReadContent(const std::string& path) {
 
   CLookupTable lookup(database.get());
   for (lookup.Open("SELECT * FROM [Lookup Table]", true); !lookup.IsEOF(); lookup.MoveNext())
-    content.lookupRows.push_back(lookup);
+    content.lookup_rows.push_back(lookup);
 
   std::vector<std::string> resources;
   CResourceRecordSet resource(database.get());
   for (resource.Open({}, true); !resource.IsEOF(); resource.MoveNext()) resources.push_back(resource.m_ResourceID);
 
   for (const std::string& res : resources) {
-    std::map<std::string, bool> blockVisible;
+    std::map<std::string, bool> block_visible;
     CTagListRecordSet symbols(database.get());
     for (symbols.Open("SELECT * FROM [Tag List " + res + "]", true); !symbols.IsEOF(); symbols.MoveNext()) {
       const bool visible = symbols.m_Visible == kVisible;
-      if (visible) content.visiblePaths.insert(res + "\\" + symbols.m_SymbolName);
-      blockVisible[symbols.m_SymbolName] = visible;
+      if (visible) content.visible_paths.insert(res + "\\" + symbols.m_SymbolName);
+      block_visible[symbols.m_SymbolName] = visible;
     }
     // Tree order: each row's path is its ancestors' path plus its name.
     std::vector<std::pair<std::string, bool>> stack;  // (path, visible so far) by level - 1
@@ -79,13 +81,13 @@ TagFileContent ReadContent(const std::string& path) {
       }
       stack.resize(level - 1);
       if (level == 1) {
-        stack.emplace_back(res + "\\" + members.m_SymbolName, blockVisible[members.m_SymbolName]);
+        stack.emplace_back(res + "\\" + members.m_SymbolName, block_visible[members.m_SymbolName]);
         continue;
       }
-      const std::string memberPath = stack.back().first + "\\" + members.m_SymbolName;
+      const std::string member_path = stack.back().first + "\\" + members.m_SymbolName;
       const bool visible = stack.back().second && members.m_Visible == kVisible;
-      if (visible) content.visiblePaths.insert(memberPath);
-      stack.emplace_back(memberPath, visible);
+      if (visible) content.visible_paths.insert(member_path);
+      stack.emplace_back(member_path, visible);
     }
   }
   return content;
@@ -158,10 +160,10 @@ TEST_F(EndToEndWalkTest, EveryLookupEntryResolvesAndBrowsingReachesTheVisibleOne
   }
   dataset::DataSetSpec spec{};
   spec.resources = 2;
-  spec.symbolicResources = 1;
-  spec.symbolsPerResource = 40;
-  spec.blocksPerResource = 3;
-  spec.membersPerBlock = 60;
+  spec.symbolic_resources = 1;
+  spec.symbols_per_resource = 40;
+  spec.blocks_per_resource = 3;
+  spec.members_per_block = 60;
   spec.seed = 11;
   const dataset::DataSetCounts counts = dataset::GenerateTagFile(path, spec);
 
@@ -175,41 +177,41 @@ TEST_F(EndToEndWalkTest, EveryLookupEntryResolvesAndBrowsingReachesTheVisibleOne
   engineer_.Reset();
 
   const TagFileContent content = ReadContent(path);
-  ASSERT_EQ(static_cast<long>(content.lookupRows.size()), counts.lookupEntries);
+  ASSERT_EQ(static_cast<long>(content.lookup_rows.size()), counts.lookup_entries);
   OpenServer(path);
 
   // LookupVar knows every entry: the runtime name comes back without its "_"
   // and its attribute part, since no distribution row claims it.
-  tf::SafeArray array = tf::SafeArray::CreateVector(VT_BSTR, 0, static_cast<ULONG>(content.lookupRows.size()));
-  for (std::size_t i = 0; i < content.lookupRows.size(); ++i) {
+  tf::SafeArray array = tf::SafeArray::CreateVector(VT_BSTR, 0, static_cast<ULONG>(content.lookup_rows.size()));
+  for (std::size_t i = 0; i < content.lookup_rows.size(); ++i) {
     LONG at = static_cast<LONG>(i);
-    tf::Bstr text = tf::Bstr::FromUtf8(content.lookupRows[i].m_ElementName);
+    tf::Bstr text = tf::Bstr::FromUtf8(content.lookup_rows[i].m_ElementName);
     ASSERT_EQ(SafeArrayPutElement(array.Get(), &at, text.Get()), S_OK);
   }
   tf::Variant input(std::move(array));
-  tf::Variant servers, runtimeNames, errors;
-  ASSERT_EQ(names_->LookupVar(*input.Get(), NoId(), 1, servers.Put(), runtimeNames.Put(), errors.Put()), S_OK);
-  tf::SafeArrayData<BSTR> found(runtimeNames.Get()->parray);
-  for (std::size_t i = 0; i < content.lookupRows.size(); ++i) {
-    const std::string& runtime = content.lookupRows[i].m_AbsoluteAddress;
+  tf::Variant servers, runtime_names, errors;
+  ASSERT_EQ(names_->LookupVar(*input.Get(), NoId(), 1, servers.Put(), runtime_names.Put(), errors.Put()), S_OK);
+  tf::SafeArrayData<BSTR> found(runtime_names.Get()->parray);
+  for (std::size_t i = 0; i < content.lookup_rows.size(); ++i) {
+    const std::string& runtime = content.lookup_rows[i].m_AbsoluteAddress;
     ASSERT_EQ(runtime.front(), '_');
     EXPECT_EQ(tf::BstrToUtf8(found[i]), runtime.substr(1, runtime.find('{') - 1))
-        << content.lookupRows[i].m_ElementName;
+        << content.lookup_rows[i].m_ElementName;
   }
 
   // Every entry has the attribute set, and its own row gives the values.
   tf::SafeArray wanted = tf::SafeArray::CreateVector(VT_I4, 0, 4);
   const LONG kIds[] = {1, 5, 102, 103};
   for (LONG i = 0; i < 4; ++i) ASSERT_EQ(SafeArrayPutElement(wanted.Get(), &i, const_cast<LONG*>(&kIds[i])), S_OK);
-  tf::Variant attributeIds(std::move(wanted));
-  for (const store::LookupTableRow& row : content.lookupRows) {
+  tf::Variant attribute_ids(std::move(wanted));
+  for (const store::LookupTableRow& row : content.lookup_rows) {
     tf::Bstr name = tf::Bstr::FromUtf8(row.m_ElementName);
     tf::Variant ids, types, texts;
     EXPECT_EQ(names_->QueryAttributeIDs(name.Get(), NoId(), 1, ids.Put(), types.Put(), texts.Put()), S_OK)
         << row.m_ElementName;
-    tf::Variant attributes, attributeErrors;
+    tf::Variant attributes, attribute_errors;
     const HRESULT described =
-        names_->GetDescription(name.Get(), NoId(), 1, *attributeIds.Get(), attributes.Put(), attributeErrors.Put());
+        names_->GetDescription(name.Get(), NoId(), 1, *attribute_ids.Get(), attributes.Put(), attribute_errors.Put());
     // S_FALSE only for a member that stands for another symbol, whose type
     // the core finds from the runtime name.
     EXPECT_TRUE(described == S_OK || described == S_FALSE) << row.m_ElementName << " " << std::hex << described;
@@ -221,10 +223,12 @@ TEST_F(EndToEndWalkTest, EveryLookupEntryResolvesAndBrowsingReachesTheVisibleOne
   std::set<std::string> leaves;
   Walk("", leaves);
   std::set<std::string> expected;
-  for (const store::LookupTableRow& row : content.lookupRows)
-    if (content.visiblePaths.count(row.m_ElementName) != 0) expected.insert(row.m_ElementName);
+  for (const store::LookupTableRow& row : content.lookup_rows)
+    if (content.visible_paths.count(row.m_ElementName) != 0) expected.insert(row.m_ElementName);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(leaves, expected);
 }
 
 }  // namespace
+
+}  // namespace tfs

@@ -24,6 +24,7 @@
 #include "tfplatform/host/ns_info.h"
 #include "tfplatform/host/ns_status.h"
 
+namespace tfs {
 namespace {
 
 void Check(bool condition, const char* what) {
@@ -67,7 +68,7 @@ struct Fixture {
           .AddLookupRow("PLC1\\DB1\\S\\X", "_DB1,W0{accessrights:=R|band:=0.000000e+00,1.000000e+02}");
     }
     tf::ComPtr<ITFEngineer2> engineer;
-    Check(CTagFileServer2::CreateInstance(nullptr, Settings{}, IID_ITFEngineer2, engineer.PutVoid()) == S_OK,
+    Check(tfs::CTagFileServer2::CreateInstance(nullptr, Settings{}, IID_ITFEngineer2, engineer.PutVoid()) == S_OK,
           "server object");
     tf::Bstr file = tf::Bstr::FromUtf8(path);
     Check(engineer->put_TagFile(file.Get()) == S_OK, "TagFile");
@@ -92,14 +93,14 @@ void CheckSplit(std::string_view text) {
   }
 }
 
-void CheckLookupVar(INSInfo2* names, BSTR name, LONG fullName) {
+void CheckLookupVar(INSInfo2* names, BSTR name, LONG full_name) {
   tf::SafeArray array = tf::SafeArray::CreateVector(VT_BSTR, 0, 1);
   LONG at = 0;
   Check(SafeArrayPutElement(array.Get(), &at, name) == S_OK, "array");
   tf::Variant input(std::move(array));
-  tf::Variant servers, runtimeNames, errors;
+  tf::Variant servers, runtime_names, errors;
   const HRESULT result =
-      names->LookupVar(*input.Get(), NoId(), fullName, servers.Put(), runtimeNames.Put(), errors.Put());
+      names->LookupVar(*input.Get(), NoId(), full_name, servers.Put(), runtime_names.Put(), errors.Put());
   Check(result == S_OK || result == S_FALSE, "LookupVar answers S_OK or S_FALSE");
   Check(errors.Get()->vt == (VT_ARRAY | VT_I4), "LookupVar hands out its Errors");
   const LONG error = static_cast<const LONG*>(errors.Get()->parray->pvData)[0];
@@ -115,16 +116,15 @@ void CheckAttributes(INSInfo2* names, BSTR name) {
   tf::SafeArray wanted = tf::SafeArray::CreateVector(VT_I4, 0, 5);
   const LONG kIds[] = {1, 5, 102, 103, 7};
   for (LONG i = 0; i < 5; ++i) Check(SafeArrayPutElement(wanted.Get(), &i, const_cast<LONG*>(&kIds[i])) == S_OK, "ids");
-  tf::Variant attributeIds(std::move(wanted));
+  tf::Variant attribute_ids(std::move(wanted));
   tf::Variant attributes, errors;
-  const HRESULT result =
-      names->GetDescription(name, NoId(), 1, *attributeIds.Get(), attributes.Put(), errors.Put());
+  const HRESULT result = names->GetDescription(name, NoId(), 1, *attribute_ids.Get(), attributes.Put(), errors.Put());
   // S_FALSE at least for the unknown identifier 7 whenever a row was read.
   // At the member level the engine's own code comes through, for a text it
   // refuses to compare (a NUL, bytes that are not UTF-8).
-  const bool engineCode = (static_cast<unsigned>(result) & 0xFFFF0000u) == 0x800A0000u;
+  const bool engine_code = (static_cast<unsigned>(result) & 0xFFFF0000u) == 0x800A0000u;
   Check(result == S_OK || result == S_FALSE || result == E_NOSUCHITEM || result == E_INVALIDITEMLEXICAL ||
-            result == E_FAIL || engineCode,
+            result == E_FAIL || engine_code,
         "GetDescription answers from its set");
   if (result != E_INVALIDITEMLEXICAL) {
     Check(attributes.Get()->vt == (VT_ARRAY | VT_VARIANT), "Attributes handed out");
@@ -133,14 +133,15 @@ void CheckAttributes(INSInfo2* names, BSTR name) {
 }
 
 }  // namespace
+}  // namespace tfs
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  CheckSplit(text);
-  Fixture& fixture = Shared();
+  tfs::CheckSplit(text);
+  tfs::Fixture& fixture = tfs::Shared();
   tf::Bstr name = tf::Bstr::FromUtf8(text);
-  CheckLookupVar(fixture.names.Get(), name.Get(), 1);
-  CheckLookupVar(fixture.names.Get(), name.Get(), 0);
-  CheckAttributes(fixture.names.Get(), name.Get());
+  tfs::CheckLookupVar(fixture.names.Get(), name.Get(), 1);
+  tfs::CheckLookupVar(fixture.names.Get(), name.Get(), 0);
+  tfs::CheckAttributes(fixture.names.Get(), name.Get());
   return 0;
 }

@@ -17,6 +17,8 @@
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/host/ns_status.h"
 
+namespace tfs {
+
 namespace {
 
 using server_test::ServerOf;
@@ -26,11 +28,11 @@ using store::ResourceTable;
 
 struct Row {
   const char* name;
-  LONG dataType;
+  LONG data_type;
   LONG access;
-  double euHigh;
-  double euLow;
-  const char* blockType;
+  double eu_high;
+  double eu_low;
+  const char* block_type;
 };
 
 void AddSymbolRow(tag_file_test::TagFileBuilder& builder, const char* resource, const Row& row) {
@@ -39,11 +41,11 @@ void AddSymbolRow(tag_file_test::TagFileBuilder& builder, const char* resource, 
   symbols.Open(BracketedTableName(ResourceTable::kTagList, resource));
   symbols.AddNew();
   symbols.m_SymbolName = row.name;
-  symbols.m_DataType = static_cast<BYTE>(row.dataType);
+  symbols.m_DataType = static_cast<BYTE>(row.data_type);
   symbols.m_Access = static_cast<BYTE>(row.access);
-  symbols.m_EUHi = row.euHigh;
-  symbols.m_EULo = row.euLow;
-  symbols.m_BlockType = row.blockType;
+  symbols.m_EUHi = row.eu_high;
+  symbols.m_EULo = row.eu_low;
+  symbols.m_BlockType = row.block_type;
   symbols.Update();
 }
 
@@ -56,11 +58,11 @@ void AddStructureRow(tag_file_test::TagFileBuilder& builder, const char* resourc
   members.m_ID = id;
   members.m_Level = level;
   members.m_SymbolName = row.name;
-  members.m_DataType = static_cast<BYTE>(row.dataType);
+  members.m_DataType = static_cast<BYTE>(row.data_type);
   members.m_Access = static_cast<BYTE>(row.access);
-  members.m_EUHi = row.euHigh;
-  members.m_EULo = row.euLow;
-  members.m_BlockType = row.blockType;
+  members.m_EUHi = row.eu_high;
+  members.m_EULo = row.eu_low;
+  members.m_BlockType = row.block_type;
   members.Update();
 }
 
@@ -170,7 +172,7 @@ class ItemAttributesTest : public ServerTest {
       builder.AddLookupRow("PLC1\\Motor", "_M0").AddLookupRow("PLC1\\O'Brien", "_M1").AddLookupRow("PLC1\\A|B", "_M2");
     }
     Settings settings;
-    settings.traceOn = trace;
+    settings.trace_on = trace;
     server_ = NewServer(settings);
     ASSERT_EQ(server_test::PutTagFile(server_.Get(), path), S_OK);
     if (open) {
@@ -179,9 +181,9 @@ class ItemAttributesTest : public ServerTest {
   }
   CTagFileServer2& Server() { return ServerOf(server_.Get()); }
 
-  HRESULT Describe(const wchar_t* name, const std::vector<LONG>& ids, LONG fullName = 1, LONG lower = 0) {
+  HRESULT Describe(const wchar_t* name, const std::vector<LONG>& ids, LONG full_name = 1, LONG lower = 0) {
     tf::Bstr text(name);
-    return Server().GetDescription(text.Get(), *tf::Variant(), fullName, *IdArray(ids, lower), attributes_.Put(),
+    return Server().GetDescription(text.Get(), *tf::Variant(), full_name, *IdArray(ids, lower), attributes_.Put(),
                                    errors_.Put());
   }
   HRESULT QueryIds(const wchar_t* name) {
@@ -487,20 +489,20 @@ TEST_F(ItemAttributesTest, GetDescriptionRefusesMissingPlacesWithTheirTraceLines
 TEST_F(ItemAttributesTest, GetDescriptionWantsExactlyAnArrayOfLongs) {
   Make(true, true);
   tf::Variant held = IdArray({1});
-  SAFEARRAY* heldArray = held->parray;
-  VARIANT byReference;
-  byReference.vt = VT_BYREF | VT_ARRAY | VT_I4;
-  byReference.pparray = &heldArray;
-  VARIANT nullArray;
-  nullArray.vt = VT_ARRAY | VT_I4;
-  nullArray.parray = nullptr;
+  SAFEARRAY* held_array = held->parray;
+  VARIANT by_reference;
+  by_reference.vt = VT_BYREF | VT_ARRAY | VT_I4;
+  by_reference.pparray = &held_array;
+  VARIANT null_array;
+  null_array.vt = VT_ARRAY | VT_I4;
+  null_array.parray = nullptr;
   tf::SafeArray shorts = tf::SafeArray::CreateVector(VT_I2, 0, 1);
-  tf::Variant shortArray(std::move(shorts));
-  tf::Variant twoDimensions(tf::SafeArray::Create2D(VT_I4, 0, 2, 0, 2));
+  tf::Variant short_array(std::move(shorts));
+  tf::Variant two_dimensions(tf::SafeArray::Create2D(VT_I4, 0, 2, 0, 2));
   tf::Variant scalar(LONG{1});
   tf::Variant empty;
-  const VARIANT* inputs[] = {scalar.Get(), shortArray.Get(),    &byReference,
-                             &nullArray,   twoDimensions.Get(), empty.Get()};
+  const VARIANT* inputs[] = {scalar.Get(), short_array.Get(),    &by_reference,
+                             &null_array,  two_dimensions.Get(), empty.Get()};
   tf::Bstr name(L"PLC1\\Motor");
   for (const VARIANT* input : inputs) {
     VARIANT attributes, errors;
@@ -519,3 +521,5 @@ TEST_F(ItemAttributesTest, GetDescriptionWantsExactlyAnArrayOfLongs) {
 }
 
 }  // namespace
+
+}  // namespace tfs

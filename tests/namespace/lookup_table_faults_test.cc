@@ -17,6 +17,8 @@
 #include "tfplatform/dao/engine.h"
 #include "tfserver/status_codes.h"
 
+namespace tfs {
+
 namespace {
 
 using server_test::ServerOf;
@@ -28,7 +30,7 @@ using tag_file_rows::Symbol;
 
 // Two resources, one symbolic and one of a controller program, each with
 // plain symbols and a block of members.
-void MakeTagFile(const std::string& path, bool withLookupTable) {
+void MakeTagFile(const std::string& path, bool with_lookup_table) {
   tag_file_test::TagFileBuilder builder(path);
   builder.AddResource("PLC1").AddResource("PLC2", "C:\\Programs\\Line2.vxt");
   for (const char* resource : {"PLC1", "PLC2"}) {
@@ -44,7 +46,7 @@ void MakeTagFile(const std::string& path, bool withLookupTable) {
     }
   }
   // A table that the build must replace as a whole.
-  if (withLookupTable) builder.AddLookupTable().AddLookupRow("OLD\\ENTRY", "_MW0", "@Old");
+  if (with_lookup_table) builder.AddLookupTable().AddLookupRow("OLD\\ENTRY", "_MW0", "@Old");
   builder.Close();
 }
 
@@ -66,7 +68,7 @@ class LookupTableFaultsTest : public ServerTest, public ::testing::WithParamInte
   }
 
   // The loop over `run`, each time on a fresh copy of the template file.
-  void Loop(bool openFirst, HRESULT (*run)(ITFEngineer2* server)) {
+  void Loop(bool open_first, HRESULT (*run)(ITFEngineer2* server)) {
     sqlite_faults::Operation loop;
     loop.file = work_;
     loop.reset = [&] {
@@ -74,7 +76,7 @@ class LookupTableFaultsTest : public ServerTest, public ::testing::WithParamInte
       std::filesystem::copy_file(template_, work_);
       server_ = NewServer();
       ASSERT_EQ(server_test::PutTagFile(server_.Get(), work_), S_OK);
-      if (openFirst) {
+      if (open_first) {
         ASSERT_EQ(server_->Open(), S_OK);
       }
     };
@@ -114,3 +116,5 @@ INSTANTIATE_TEST_SUITE_P(Faults, LookupTableFaultsTest,
                          });
 
 }  // namespace
+
+}  // namespace tfs

@@ -10,6 +10,8 @@
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/ns_status.h"
 
+namespace tfs {
+
 namespace {
 
 using server_test::ServerOf;
@@ -18,7 +20,7 @@ using server_test::ServerTest;
 struct Answer {
   HRESULT result;
   std::vector<std::wstring> servers;  // L"<null>" for a null text
-  std::vector<std::wstring> runtimeNames;
+  std::vector<std::wstring> runtime_names;
   std::vector<LONG> errors;
   LONG lower;
 };
@@ -63,14 +65,14 @@ class LookupVarTest : public ServerTest {
     ASSERT_EQ(server_->Open(), S_OK);
   }
 
-  Answer Lookup(const tf::Variant& names, LONG fullName = 1) {
-    tf::Variant servers, runtimeNames, errors;
+  Answer Lookup(const tf::Variant& names, LONG full_name = 1) {
+    tf::Variant servers, runtime_names, errors;
     Answer answer;
     answer.result = ServerOf(server_.Get())
-                        .LookupVar(*names, *tf::Variant(), fullName, servers.Put(), runtimeNames.Put(), errors.Put());
+                        .LookupVar(*names, *tf::Variant(), full_name, servers.Put(), runtime_names.Put(), errors.Put());
     if (FAILED(answer.result)) return answer;
     answer.servers = Texts(*servers);
-    answer.runtimeNames = Texts(*runtimeNames);
+    answer.runtime_names = Texts(*runtime_names);
     EXPECT_EQ(errors.Type(), VT_ARRAY | VT_I4);
     tf::SafeArrayData<LONG> data(errors->parray);
     for (ULONG i = 0; i < errors->parray->rgsabound[0].cElements; ++i) answer.errors.push_back(data[i]);
@@ -88,7 +90,7 @@ TEST_F(LookupVarTest, EverySpellingOfAFullNameFindsTheSameEntry) {
   const Answer answer =
       Lookup(NamesArray({L"PLC1\\Motor", L"plc1.MOTOR", L"SYM:\\PLC1/Motor", L"\\SYM:\\PLC1\\Motor"}));
   EXPECT_EQ(answer.result, S_OK);
-  EXPECT_EQ(answer.runtimeNames, std::vector<std::wstring>(4, L"DB1,W0"));
+  EXPECT_EQ(answer.runtime_names, std::vector<std::wstring>(4, L"DB1,W0"));
   EXPECT_EQ(answer.servers, std::vector<std::wstring>(4, L"@TessaroNET"));
   EXPECT_EQ(answer.errors, std::vector<LONG>(4, 0));
 }
@@ -100,7 +102,7 @@ TEST_F(LookupVarTest, RelativeNamesResolveAgainstThePosition) {
   EXPECT_EQ(answer.result, S_OK);
   EXPECT_EQ(answer.lower, 3);
   EXPECT_EQ(answer.errors, std::vector<LONG>{0});
-  EXPECT_EQ(answer.runtimeNames, std::vector<std::wstring>{L"DB1,X0.0"});
+  EXPECT_EQ(answer.runtime_names, std::vector<std::wstring>{L"DB1,X0.0"});
 }
 
 TEST_F(LookupVarTest, ADistributionRowKeepsTheRuntimeNameWholeAndGivesItsServer) {
@@ -113,7 +115,7 @@ TEST_F(LookupVarTest, ADistributionRowKeepsTheRuntimeNameWholeAndGivesItsServer)
        settings);
   const Answer answer = Lookup(NamesArray({L"PLC1\\A", L"PLC1\\B", L"PLC1\\C", L"PLC1\\D"}));
   EXPECT_EQ(answer.result, S_OK);
-  EXPECT_EQ(answer.runtimeNames, (std::vector<std::wstring>{L"_Vext:a{x}", L"M0", L"_DB1,W0", L""}));
+  EXPECT_EQ(answer.runtime_names, (std::vector<std::wstring>{L"_Vext:a{x}", L"M0", L"_DB1,W0", L""}));
   EXPECT_EQ(answer.servers, (std::vector<std::wstring>{L"OPC.Vext", L"@TessaroNET", L"OPC.DB", L"@TessaroNET"}));
 }
 
@@ -122,13 +124,13 @@ TEST_F(LookupVarTest, AMissingNameIsReportedPerElement) {
   const Answer answer = Lookup(NamesArray({L"PLC1\\A", L"PLC1\\B", L"PLC1\\C"}));
   EXPECT_EQ(answer.result, S_FALSE);
   EXPECT_EQ(answer.errors, (std::vector<LONG>{0, E_NOSUCHITEM, 0}));
-  EXPECT_EQ(answer.runtimeNames, (std::vector<std::wstring>{L"A", L"<null>", L"C"}));
+  EXPECT_EQ(answer.runtime_names, (std::vector<std::wstring>{L"A", L"<null>", L"C"}));
   EXPECT_EQ(answer.servers, (std::vector<std::wstring>{L"@TessaroNET", L"<null>", L"@TessaroNET"}));
 }
 
 TEST_F(LookupVarTest, TheTraceShowsEachName) {
   Settings settings;
-  settings.traceOn = true;
+  settings.trace_on = true;
   Open({{"PLC1\\A", "_A{x}"}}, settings);
   Lookup(NamesArray({L"PLC1.A", L"PLC1\\B"}));
   const std::string text = TraceText();
@@ -144,10 +146,12 @@ TEST_F(LookupVarTest, TheTraceShowsEachName) {
 TEST_F(LookupVarTest, WithoutAnArrayOfTextsTheCallIsRefused) {
   Open({});
   EXPECT_EQ(Lookup(tf::Variant(L"PLC1\\A")).result, E_INVALIDARG);
-  tf::Variant servers, runtimeNames;
+  tf::Variant servers, runtime_names;
   EXPECT_EQ(ServerOf(server_.Get())
-                .LookupVar(*NamesArray({L"A"}), *tf::Variant(), 1, servers.Put(), runtimeNames.Put(), nullptr),
+                .LookupVar(*NamesArray({L"A"}), *tf::Variant(), 1, servers.Put(), runtime_names.Put(), nullptr),
             E_POINTER);
 }
 
 }  // namespace
+
+}  // namespace tfs

@@ -14,6 +14,8 @@
 #include "tfplatform/host/ns_status.h"
 #include "tfserver/status_codes.h"
 
+namespace tfs {
+
 namespace {
 
 using browse_rows::Entry;
@@ -32,29 +34,29 @@ constexpr DATE kBlockStamp = 45000.5;
 constexpr DATE kSymbolStamp = 44000.25;
 constexpr DATE kResourceStamp = 43000.75;
 
-store::TagListRow Symbol(const char* name, BYTE dataType, const char* blockType, const char* address,
+store::TagListRow Symbol(const char* name, BYTE data_type, const char* block_type, const char* address,
                          BYTE visible = 2) {
   store::TagListRow row;
   row.m_SymbolName = name;
-  row.m_DataType = dataType;
-  row.m_BlockType = blockType;
+  row.m_DataType = data_type;
+  row.m_BlockType = block_type;
   row.m_Address = address;
   row.m_Visible = visible;
-  row.m_TimeStamp = blockType[0] != 0 ? kBlockStamp : kSymbolStamp;
+  row.m_TimeStamp = block_type[0] != 0 ? kBlockStamp : kSymbolStamp;
   return row;
 }
 
-store::StructureRow Member(LONG id, LONG level, const char* name, BYTE dataType, LONG size, LONG offset,
-                           const char* blockType = "", BYTE arrayDims = 0, BYTE visible = 2) {
+store::StructureRow Member(LONG id, LONG level, const char* name, BYTE data_type, LONG size, LONG offset,
+                           const char* block_type = "", BYTE array_dims = 0, BYTE visible = 2) {
   store::StructureRow row;
   row.m_ID = id;
   row.m_Level = level;
   row.m_SymbolName = name;
-  row.m_DataType = dataType;
+  row.m_DataType = data_type;
   row.m_Size = size;
   row.m_Offset = offset;
-  row.m_BlockType = blockType;
-  row.m_ArrayDims = arrayDims;
+  row.m_BlockType = block_type;
+  row.m_ArrayDims = array_dims;
   row.m_Visible = visible;
   return row;
 }
@@ -119,7 +121,7 @@ class BrowseTest : public ServerTest {
     path_ = folder_.File("plant.ssd");
     BuildPlant(path_);
     Settings settings;
-    settings.traceOn = true;
+    settings.trace_on = true;
     engineer_ = NewServer(settings);
     ASSERT_EQ(server_test::PutTagFile(engineer_.Get(), path_), S_OK);
     ASSERT_EQ(engineer_->Open(), S_OK);
@@ -292,21 +294,21 @@ TEST_F(BrowseTest, ResourceEntry) {
 // The nine attributes of a symbol or member entry, as texts for comparison.
 struct Attributes {
   std::wstring address;
-  LONG varType;
-  DATE timeStamp;
+  LONG var_type;
+  DATE time_stamp;
   std::wstring connection;
   std::wstring access;
-  std::wstring typeName;
+  std::wstring type_name;
   BYTE visible;
-  double euLo;
-  double euHi;
+  double eu_lo;
+  double eu_hi;
   bool operator==(const Attributes&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Attributes& a) {
-  return out << tf::WideToUtf8(a.address) << " " << a.varType << " " << a.timeStamp << " "
-             << tf::WideToUtf8(a.connection) << " " << tf::WideToUtf8(a.access) << " " << tf::WideToUtf8(a.typeName)
-             << " " << int{a.visible} << " " << a.euLo << " " << a.euHi;
+  return out << tf::WideToUtf8(a.address) << " " << a.var_type << " " << a.time_stamp << " "
+             << tf::WideToUtf8(a.connection) << " " << tf::WideToUtf8(a.access) << " " << tf::WideToUtf8(a.type_name)
+             << " " << int{a.visible} << " " << a.eu_lo << " " << a.eu_hi;
 }
 
 Attributes AttributesOf(const Entry& entry) {
@@ -375,7 +377,7 @@ TEST_F(BrowseTest, TreeEditingCallerListsHiddenRowsToo) {
   for (const char* position : {"PLC1", "PLC1/DB10"}) {
     tf::ComPtr<CNSEntries2> entries;
     ASSERT_EQ(CNSEntries2::Create(&Server().Session(), position, "*", std::string(kBrowseCallerUpdate), entries), S_OK);
-    ASSERT_EQ(entries->SQL_FillArray(0x31), S_OK);
+    ASSERT_EQ(entries->SqlFillArray(0x31), S_OK);
     bool hidden = false;
     for (const Entry& entry : Read(entries.Get())) hidden = hidden || entry.name == L"Hidden";
     EXPECT_TRUE(hidden) << position;
@@ -493,7 +495,7 @@ TEST_F(BrowseTest, ChangePosWithoutTagFileStoresOnlyTheRoot) {
 struct PosCase {
   const char* position;
   const wchar_t* element;
-  const wchar_t* fullPath;
+  const wchar_t* full_path;
 };
 
 TEST_F(BrowseTest, GetPos) {
@@ -510,11 +512,13 @@ TEST_F(BrowseTest, GetPos) {
   for (const PosCase& c : cases) {
     Server().NsPosition() = c.position;
     tf::Bstr element(c.element);
-    tf::Bstr fullPath;
-    EXPECT_EQ(ns_->GetPos(element.Get(), NoId(), fullPath.Put()), S_OK);
-    EXPECT_EQ(fullPath.View(), c.fullPath) << c.position;
+    tf::Bstr full_path;
+    EXPECT_EQ(ns_->GetPos(element.Get(), NoId(), full_path.Put()), S_OK);
+    EXPECT_EQ(full_path.View(), c.full_path) << c.position;
   }
   EXPECT_EQ(ns_->GetPos(nullptr, NoId(), nullptr), E_POINTER);
 }
 
 }  // namespace
+
+}  // namespace tfs

@@ -11,6 +11,8 @@
 #include "tests/namespace/browse_rows.h"
 #include "tfplatform/com/unique_bstr.h"
 
+namespace tfs {
+
 namespace {
 
 using server_test::ServerTest;
@@ -100,9 +102,9 @@ TEST_F(NsEntriesTest, ReadOnlyOperationsAndInterfaces) {
   tf::ComPtr<IUnknown> none;
   EXPECT_EQ(browse_->QueryInterface(IID_IEnumVARIANT, none.PutVoid()), E_NOINTERFACE);
   EXPECT_EQ(none.Get(), nullptr);
-  UINT typeInfos = 5;
-  EXPECT_EQ(browse_->GetTypeInfoCount(&typeInfos), S_OK);
-  EXPECT_EQ(typeInfos, 0u);
+  UINT type_infos = 5;
+  EXPECT_EQ(browse_->GetTypeInfoCount(&type_infos), S_OK);
+  EXPECT_EQ(type_infos, 0u);
 }
 
 TEST_F(NsEntriesTest, EnumeratorWalksItsOwnCopy) {
@@ -112,11 +114,11 @@ TEST_F(NsEntriesTest, EnumeratorWalksItsOwnCopy) {
   tf::ComPtr<IEnumVARIANT> enumerator;
   ASSERT_EQ(unknown.As(enumerator), S_OK);
 
-  const std::int32_t objectsBefore = ModuleObjectCount();
+  const std::int32_t objects_before = ModuleObjectCount();
   // The enumerator outlives the browse object and the server object.
   browse_.Reset();
   engineer_.Reset();
-  EXPECT_LT(ModuleObjectCount(), objectsBefore);
+  EXPECT_LT(ModuleObjectCount(), objects_before);
 
   VARIANT items[2];
   ULONG fetched = 9;
@@ -148,9 +150,9 @@ TEST_F(NsEntriesTest, EnumeratorWalksItsOwnCopy) {
   ASSERT_EQ(enumerator->Next(1, item.Put(), &fetched), S_OK);
   EXPECT_EQ(NameOf(*item), L"R2");
 
-  const std::int32_t withEnumerators = ModuleObjectCount();
+  const std::int32_t with_enumerators = ModuleObjectCount();
   clone.Reset();
-  EXPECT_EQ(ModuleObjectCount(), withEnumerators - 1);
+  EXPECT_EQ(ModuleObjectCount(), with_enumerators - 1);
 }
 
 TEST_F(NsEntriesTest, BrowseObjectAndEnumeratorAreCountedObjects) {
@@ -183,9 +185,9 @@ TEST_F(NsEntriesTest, LateBoundCountItemAndNewEnum) {
     EXPECT_EQ(id, n.id);
   }
 
-  DISPPARAMS noArgs{nullptr, nullptr, 0, 0};
+  DISPPARAMS no_args{nullptr, nullptr, 0, 0};
   tf::Variant result;
-  ASSERT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &noArgs, result.Put(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &no_args, result.Put(), nullptr, nullptr), S_OK);
   ASSERT_EQ(result.Type(), VT_I4);
   EXPECT_EQ(result->lVal, 3);
 
@@ -193,26 +195,28 @@ TEST_F(NsEntriesTest, LateBoundCountItemAndNewEnum) {
   VARIANT index;
   index.vt = VT_I2;
   index.iVal = 2;
-  DISPPARAMS oneArg{&index, nullptr, 1, 0};
-  ASSERT_EQ(dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_PROPERTYGET, &oneArg, result.Put(), nullptr, nullptr),
+  DISPPARAMS one_arg{&index, nullptr, 1, 0};
+  ASSERT_EQ(dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_PROPERTYGET, &one_arg, result.Put(), nullptr, nullptr),
             S_OK);
   EXPECT_EQ(NameOf(*result), L"R2");
   index.iVal = 4;
   EXCEPINFO info{};
-  EXPECT_EQ(dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &oneArg, result.Put(), &info, nullptr),
+  EXPECT_EQ(dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &one_arg, result.Put(), &info, nullptr),
             DISP_E_EXCEPTION);
   EXPECT_EQ(info.scode, E_INVALIDARG);
-  EXPECT_EQ(dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &noArgs, result.Put(), nullptr, nullptr),
+  EXPECT_EQ(dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &no_args, result.Put(), nullptr, nullptr),
             DISP_E_BADPARAMCOUNT);
 
-  ASSERT_EQ(dispatch->Invoke(DISPID_NEWENUM, IID_NULL, 0, DISPATCH_METHOD, &noArgs, result.Put(), nullptr, nullptr),
+  ASSERT_EQ(dispatch->Invoke(DISPID_NEWENUM, IID_NULL, 0, DISPATCH_METHOD, &no_args, result.Put(), nullptr, nullptr),
             S_OK);
   ASSERT_EQ(result.Type(), VT_UNKNOWN);
   tf::ComPtr<IEnumVARIANT> enumerator;
   ASSERT_EQ(result->punkVal->QueryInterface(IID_IEnumVARIANT, enumerator.PutVoid()), S_OK);
 
-  EXPECT_EQ(dispatch->Invoke(42, IID_NULL, 0, DISPATCH_METHOD, &noArgs, result.Put(), nullptr, nullptr),
+  EXPECT_EQ(dispatch->Invoke(42, IID_NULL, 0, DISPATCH_METHOD, &no_args, result.Put(), nullptr, nullptr),
             DISP_E_MEMBERNOTFOUND);
 }
 
 }  // namespace
+
+}  // namespace tfs

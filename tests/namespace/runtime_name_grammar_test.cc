@@ -14,6 +14,8 @@
 
 #include "tfserver/constants.h"
 
+namespace tfs {
+
 namespace {
 
 using runtime_name::AppendAttributePart;
@@ -152,15 +154,15 @@ TEST(RuntimeNameGrammarTest, ElementCount) {
   EXPECT_EQ(runtime_name::ElementCount(none, none), 1);
   const std::vector<SHORT> low = {0, 1}, high = {1, 3};
   EXPECT_EQ(runtime_name::ElementCount(low, high), 6);
-  const std::vector<SHORT> wideLow = {-32768}, wideHigh = {32767};
-  EXPECT_EQ(runtime_name::ElementCount(wideLow, wideHigh), 65536);
-  const std::vector<SHORT> backLow = {5}, backHigh = {2};
-  EXPECT_EQ(runtime_name::ElementCount(backLow, backHigh), -2);
+  const std::vector<SHORT> wide_low = {-32768}, wide_high = {32767};
+  EXPECT_EQ(runtime_name::ElementCount(wide_low, wide_high), 65536);
+  const std::vector<SHORT> back_low = {5}, back_high = {2};
+  EXPECT_EQ(runtime_name::ElementCount(back_low, back_high), -2);
 }
 
 TEST(RuntimeNameGrammarTest, MemberAddress) {
   struct Case {
-    long dataType;
+    long data_type;
     std::int64_t offset;
     long size;
     std::optional<std::int64_t> elements;
@@ -178,8 +180,8 @@ TEST(RuntimeNameGrammarTest, MemberAddress) {
   };
   for (const Case& c : cases) {
     std::string out;
-    EXPECT_TRUE(AppendMemberAddress(out, "DB10", c.dataType, c.offset, c.size, c.elements));
-    EXPECT_EQ(out, c.expected) << c.dataType << " at " << c.offset;
+    EXPECT_TRUE(AppendMemberAddress(out, "DB10", c.data_type, c.offset, c.size, c.elements));
+    EXPECT_EQ(out, c.expected) << c.data_type << " at " << c.offset;
   }
   for (long tokenless : {30L, long{TYPE_STRUCT}, long{TYPE_BLOCK}, long{TYPE_SYMBOL}, 255L}) {
     std::string out = "kept";
@@ -205,10 +207,10 @@ TEST(RuntimeNameGrammarTest, EntryServerName) {
   longer.servers = {"Never", "NotEither"};
   EXPECT_EQ(EntryServerName(longer, runtime_name::kVextProbe), "@TessaroNet");
 
-  DistributionTable emptyServer;
-  emptyServer.prefixes = {"DB"};
-  emptyServer.servers = {""};
-  EXPECT_EQ(EntryServerName(emptyServer, "DB5,W2"), "");
+  DistributionTable empty_server;
+  empty_server.prefixes = {"DB"};
+  empty_server.servers = {""};
+  EXPECT_EQ(EntryServerName(empty_server, "DB5,W2"), "");
 
   // Rows past the shorter list are no rows.
   DistributionTable uneven;
@@ -218,3 +220,5 @@ TEST(RuntimeNameGrammarTest, EntryServerName) {
 }
 
 }  // namespace
+
+}  // namespace tfs

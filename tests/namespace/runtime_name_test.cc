@@ -9,6 +9,8 @@
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/ns_status.h"
 
+namespace tfs {
+
 namespace {
 
 using server_test::ServerOf;
@@ -52,12 +54,12 @@ class RuntimeNameTest : public ServerTest {
 
   // A server object, with a tag file of these Lookup Table element names open
   // when `open` is set.
-  void Make(const std::vector<std::string>& elementNames, bool open = true, const Settings& settings = {}) {
+  void Make(const std::vector<std::string>& element_names, bool open = true, const Settings& settings = {}) {
     const std::string path = folder_.File("plant.ssd");
     {
       tag_file_test::TagFileBuilder builder(path);
       builder.AddResource("PLC1").AddLookupTable();
-      for (const std::string& name : elementNames) builder.AddLookupRow(name, "_M0");
+      for (const std::string& name : element_names) builder.AddLookupRow(name, "_M0");
     }
     server_ = NewServer(settings);
     ASSERT_EQ(server_test::PutTagFile(server_.Get(), path), S_OK);
@@ -72,7 +74,7 @@ class RuntimeNameTest : public ServerTest {
 
 struct DottedCase {
   const wchar_t* element;
-  LONG fullName;
+  LONG full_name;
   const wchar_t* dotted;
   LONG error;
 };
@@ -86,55 +88,55 @@ TEST_F(RuntimeNameTest, DottedNamesByTextRulesAlone) {
       {L"/PLC1/Nothing", 1, L"PLC1.Nothing", 0}, {L"SYM::PLC1\\X", 1, L"M::PLC1.X", 0},
   };
   for (const DottedCase& c : cases) {
-    tf::Variant runtimeNames, errors;
-    ASSERT_EQ(Server().GetRuntimeName(*NamesArray({c.element}, 4), *tf::Variant(), c.fullName, runtimeNames.Put(),
+    tf::Variant runtime_names, errors;
+    ASSERT_EQ(Server().GetRuntimeName(*NamesArray({c.element}, 4), *tf::Variant(), c.full_name, runtime_names.Put(),
                                       errors.Put()),
               S_OK);
-    EXPECT_EQ(Texts(*runtimeNames), std::vector<std::wstring>{c.dotted}) << c.element;
+    EXPECT_EQ(Texts(*runtime_names), std::vector<std::wstring>{c.dotted}) << c.element;
     EXPECT_EQ(Codes(*errors), std::vector<LONG>{c.error}) << c.element;
     LONG lower = -1;
-    SafeArrayGetLBound(runtimeNames->parray, 1, &lower);
+    SafeArrayGetLBound(runtime_names->parray, 1, &lower);
     EXPECT_EQ(lower, 0);
   }
 }
 
 TEST_F(RuntimeNameTest, GetRuntimeNameWantsAnArrayOfTexts) {
   Make({}, false);
-  tf::Variant runtimeNames, errors;
-  EXPECT_EQ(Server().GetRuntimeName(*tf::Variant(L"PLC1\\X"), *tf::Variant(), 1, runtimeNames.Put(), errors.Put()),
+  tf::Variant runtime_names, errors;
+  EXPECT_EQ(Server().GetRuntimeName(*tf::Variant(L"PLC1\\X"), *tf::Variant(), 1, runtime_names.Put(), errors.Put()),
             E_INVALIDARG);
 }
 
 TEST_F(RuntimeNameTest, GetElementNameKeepsWhatTheLookupTableKnows) {
   Make({"PLC1\\DB1\\X", "O'Brien\\X", "A|B\\C"});
-  tf::Variant elementNames, errors;
+  tf::Variant element_names, errors;
   EXPECT_EQ(Server().GetElementName(*NamesArray({L"PLC1.DB1.X", L"O'Brien.X", L"PLC1.DB1.Y", L"A|B.C"}, 2),
-                                    elementNames.Put(), 0, errors.Put()),
+                                    element_names.Put(), 0, errors.Put()),
             S_FALSE);
-  EXPECT_EQ(Texts(*elementNames), (std::vector<std::wstring>{L"PLC1\\DB1\\X", L"O'Brien\\X", L"", L"A|B\\C"}));
+  EXPECT_EQ(Texts(*element_names), (std::vector<std::wstring>{L"PLC1\\DB1\\X", L"O'Brien\\X", L"", L"A|B\\C"}));
   EXPECT_EQ(Codes(*errors), (std::vector<LONG>{0, 0, E_NOSUCHITEM, 0}));
   LONG lower = -1;
   SafeArrayGetLBound(errors->parray, 1, &lower);
   EXPECT_EQ(lower, 2);
 
-  EXPECT_EQ(Server().GetElementName(*NamesArray({L"PLC1.DB1.X"}), elementNames.Put(), 0, errors.Put()), S_OK);
+  EXPECT_EQ(Server().GetElementName(*NamesArray({L"PLC1.DB1.X"}), element_names.Put(), 0, errors.Put()), S_OK);
 }
 
 TEST_F(RuntimeNameTest, GetElementNameWithoutAnOpenTagFileFindsNothing) {
   Make({"PLC1\\X"}, false);
-  tf::Variant elementNames, errors;
-  EXPECT_EQ(Server().GetElementName(*NamesArray({L"PLC1.X"}), elementNames.Put(), 0, errors.Put()), S_FALSE);
+  tf::Variant element_names, errors;
+  EXPECT_EQ(Server().GetElementName(*NamesArray({L"PLC1.X"}), element_names.Put(), 0, errors.Put()), S_FALSE);
   EXPECT_EQ(Codes(*errors), std::vector<LONG>{E_NOSUCHITEM});
 }
 
 TEST_F(RuntimeNameTest, GetElementNameRefusesBadArgumentsWithTraceLines) {
   Settings settings;
-  settings.traceOn = true;
+  settings.trace_on = true;
   Make({}, false, settings);
-  tf::Variant elementNames, errors;
+  tf::Variant element_names, errors;
   EXPECT_EQ(Server().GetElementName(*NamesArray({L"A"}), nullptr, 0, errors.Put()), E_POINTER);
-  EXPECT_EQ(Server().GetElementName(*NamesArray({L"A"}), elementNames.Put(), 0, nullptr), E_POINTER);
-  EXPECT_EQ(Server().GetElementName(*tf::Variant(L"A"), elementNames.Put(), 0, errors.Put()), E_INVALIDARG);
+  EXPECT_EQ(Server().GetElementName(*NamesArray({L"A"}), element_names.Put(), 0, nullptr), E_POINTER);
+  EXPECT_EQ(Server().GetElementName(*tf::Variant(L"A"), element_names.Put(), 0, errors.Put()), E_INVALIDARG);
   const std::string text = TraceText();
   const std::string expected =
       "> Enter TFServer::INSInfo2::GetElementName\n"
@@ -152,7 +154,7 @@ TEST_F(RuntimeNameTest, GetElementNameRefusesBadArgumentsWithTraceLines) {
 
 TEST_F(RuntimeNameTest, TraceLinesOfATranslation) {
   Settings settings;
-  settings.traceOn = true;
+  settings.trace_on = true;
   Make({"PLC1\\X"}, true, settings);
   tf::Variant out, errors;
   Server().GetRuntimeName(*NamesArray({L"PLC1\\X"}), *tf::Variant(), 1, out.Put(), errors.Put());
@@ -170,3 +172,5 @@ TEST_F(RuntimeNameTest, TraceLinesOfATranslation) {
 }
 
 }  // namespace
+
+}  // namespace tfs

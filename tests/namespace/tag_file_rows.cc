@@ -5,13 +5,13 @@
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/recordset.h"
 
-namespace tag_file_rows {
+namespace tfs::tag_file_rows {
 
-store::TagListRow Symbol(std::string name, BYTE dataType, std::string address, std::string blockType) {
+store::TagListRow Symbol(std::string name, BYTE data_type, std::string address, std::string block_type) {
   store::TagListRow row;
   row.m_SymbolName = std::move(name);
-  row.m_DataType = dataType;
-  row.m_BlockType = std::move(blockType);
+  row.m_DataType = data_type;
+  row.m_BlockType = std::move(block_type);
   row.m_Address = std::move(address);
   row.m_Connection = "S1\\CP1";
   row.m_Access = 3;
@@ -20,16 +20,16 @@ store::TagListRow Symbol(std::string name, BYTE dataType, std::string address, s
   return row;
 }
 
-store::StructureRow Member(LONG id, LONG level, std::string name, BYTE dataType, LONG size, LONG offset, BYTE arrayDims,
-                           std::string address) {
+store::StructureRow Member(LONG id, LONG level, std::string name, BYTE data_type, LONG size, LONG offset,
+                           BYTE array_dims, std::string address) {
   store::StructureRow row;
   row.m_ID = id;
   row.m_Level = level;
   row.m_SymbolName = std::move(name);
-  row.m_DataType = dataType;
+  row.m_DataType = data_type;
   row.m_Size = size;
   row.m_Offset = offset;
-  row.m_ArrayDims = arrayDims;
+  row.m_ArrayDims = array_dims;
   row.m_Address = std::move(address);
   row.m_Connection = "S1\\CP1";
   row.m_Access = 3;
@@ -79,7 +79,7 @@ void AddBounds(tf::dao::Database& database, std::string_view resource, LONG id, 
 }
 
 std::ostream& operator<<(std::ostream& out, const Entry& entry) {
-  return out << "{" << entry.elementName << ", " << entry.runtimeName << ", " << entry.server << "}";
+  return out << "{" << entry.element_name << ", " << entry.runtime_name << ", " << entry.server << "}";
 }
 
 std::vector<Entry> LookupEntries(tf::dao::Database& database) {
@@ -102,7 +102,7 @@ std::vector<std::string> ColumnTexts(tf::dao::Database& database, std::string_vi
   for (; !rows->IsEOF(); rows->MoveNext()) {
     if (rows->IsNull(index)) {
       texts.push_back("<null>");
-    } else if (rows->GetValue(index).kind() == tf::dao::Value::Kind::kText) {
+    } else if (rows->GetValue(index).GetKind() == tf::dao::Value::Kind::kText) {
       texts.emplace_back(rows->GetText(index));
     } else {
       texts.push_back(std::to_string(rows->GetInteger(index)));
@@ -111,4 +111,4 @@ std::vector<std::string> ColumnTexts(tf::dao::Database& database, std::string_vi
   return texts;
 }
 
-}  // namespace tag_file_rows
+}  // namespace tfs::tag_file_rows

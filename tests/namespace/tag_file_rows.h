@@ -11,13 +11,13 @@
 #include "store/tag_list_record_set.h"
 #include "tfplatform/dao/database.h"
 
-namespace tag_file_rows {
+namespace tfs::tag_file_rows {
 
 // A symbol and a structure member as the Lookup Table tests write them:
 // connection S1\CP1, Access 3 (read/write), Visible 2, EU range 0 to 100.
-store::TagListRow Symbol(std::string name, BYTE dataType, std::string address, std::string blockType = "");
-store::StructureRow Member(LONG id, LONG level, std::string name, BYTE dataType, LONG size, LONG offset,
-                           BYTE arrayDims = 0, std::string address = "");
+store::TagListRow Symbol(std::string name, BYTE data_type, std::string address, std::string block_type = "");
+store::StructureRow Member(LONG id, LONG level, std::string name, BYTE data_type, LONG size, LONG offset,
+                           BYTE array_dims = 0, std::string address = "");
 
 // Each commits when it returns. Zero numbers and empty texts stay null,
 // except ID and Updated.
@@ -26,8 +26,8 @@ void AddStructureRow(tf::dao::Database& database, std::string_view resource, con
 void AddBounds(tf::dao::Database& database, std::string_view resource, LONG id, BYTE dimension, SHORT low, SHORT high);
 
 struct Entry {
-  std::string elementName;
-  std::string runtimeName;
+  std::string element_name;
+  std::string runtime_name;
   std::string server;  // "<null>" for a null column
 
   bool operator==(const Entry&) const = default;
@@ -40,4 +40,4 @@ std::vector<Entry> LookupEntries(tf::dao::Database& database);
 // The values of one column of a table in key order ("<null>" for null).
 std::vector<std::string> ColumnTexts(tf::dao::Database& database, std::string_view table, std::string_view column);
 
-}  // namespace tag_file_rows
+}  // namespace tfs::tag_file_rows

@@ -14,6 +14,8 @@
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/dao/operation_scope.h"
 
+namespace tfs {
+
 namespace {
 
 using server_test::ServerOf;
@@ -34,13 +36,13 @@ store::TagListRow Symbol(std::string name, BYTE updated) {
   return row;
 }
 
-store::StructureRow Member(LONG id, LONG level, std::string name, BYTE updated, BYTE arrayDims = 0) {
+store::StructureRow Member(LONG id, LONG level, std::string name, BYTE updated, BYTE array_dims = 0) {
   store::StructureRow row;
   row.m_ID = id;
   row.m_Level = level;
   row.m_SymbolName = std::move(name);
   row.m_DataType = level == 1 ? TYPE_BLOCK : TYPE_WORD;
-  row.m_ArrayDims = arrayDims;
+  row.m_ArrayDims = array_dims;
   row.m_Updated = updated;
   return row;
 }
@@ -155,7 +157,7 @@ TEST_F(UpdateCycleTest, ClearUpdateFlagsGoesOnPastATableWithoutUpdatedColumn) {
 TEST_F(UpdateCycleTest, DeleteRelictsSweepsOnlyTheNamedControllerResource) {
   struct Case {
     std::wstring resource;
-    bool sweepsPlc2;
+    bool sweeps_plc2;
   };
   const std::vector<Case> cases = {
       {L"PLC2", true},   {L"PLC1", false},  // symbolic: never swept
@@ -170,7 +172,7 @@ TEST_F(UpdateCycleTest, DeleteRelictsSweepsOnlyTheNamedControllerResource) {
     EXPECT_EQ(Column(ResourceTable::kTagList, "PLC1", "Symbol Name"), (Texts{"A", "B"}));
     EXPECT_EQ(Column(ResourceTable::kStructure, "PLC1", "ID"), (Texts{"1", "2", "3"}));
     EXPECT_EQ(Column(ResourceTable::kBounds, "PLC1", "ID"), (Texts{"2", "3"}));
-    if (c.sweepsPlc2) {
+    if (c.sweeps_plc2) {
       EXPECT_EQ(Column(ResourceTable::kTagList, "PLC2", "Symbol Name"), Texts{"A"});
       EXPECT_EQ(Column(ResourceTable::kStructure, "PLC2", "ID"), (Texts{"1", "3"}));
       EXPECT_EQ(Column(ResourceTable::kBounds, "PLC2", "ID"), Texts{"3"}) << "the bounds go with their row";
@@ -206,3 +208,5 @@ TEST_F(UpdateCycleTest, DeleteRelictsKeepsTheRowsOfAResourceWithoutResourceRow) 
 }
 
 }  // namespace
+
+}  // namespace tfs

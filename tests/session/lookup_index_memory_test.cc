@@ -53,6 +53,7 @@ void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
 
+namespace tfs {
 namespace {
 
 struct GeneratedRow {
@@ -109,3 +110,5 @@ TEST(LookupIndexMemory, HoldsAtMostOneAndAHalfTimesItsTextsPlusSixteenBytesAnEnt
 }
 
 }  // namespace
+
+}  // namespace tfs

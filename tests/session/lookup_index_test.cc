@@ -10,6 +10,8 @@
 
 #include "tfplatform/com/status.h"
 
+namespace tfs {
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -300,3 +302,5 @@ TEST(LookupIndex, FindAllAnswersEachKeyInOrder) {
 }
 
 }  // namespace
+
+}  // namespace tfs

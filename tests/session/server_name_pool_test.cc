@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tfs {
+
 namespace {
 
 // Eleven distinct names: a full pool.
@@ -109,3 +111,5 @@ TEST(ServerNamePool, TheModulePoolIsOneInstance) {
 }
 
 }  // namespace
+
+}  // namespace tfs

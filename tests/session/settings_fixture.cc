@@ -1,4 +1,4 @@
-#include "settings_fixture.h"
+#include "tests/session/settings_fixture.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include "tfplatform/apartment/apartment.h"
 #include "tfplatform/registry/registry.h"
 
-namespace settings_test {
+namespace tfs::settings_test {
 
 namespace fs = std::filesystem;
 
@@ -62,4 +62,4 @@ fs::path SettingsTest::WriteFile(const fs::path& relative, std::string_view text
   return path;
 }
 
-}  // namespace settings_test
+}  // namespace tfs::settings_test

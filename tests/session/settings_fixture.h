@@ -12,7 +12,8 @@
 #include <string_view>
 
 #include "tests/support/temp_folder.h"
-namespace settings_test {
+
+namespace tfs::settings_test {
 
 inline constexpr char kGeneralKey[] = "SOFTWARE\\KALVERO\\TESSARO_NET\\GENERAL";
 inline constexpr char kPathsKey[] = "SOFTWARE\\KALVERO\\TESSARO_NET\\GENERAL\\PATHS";
@@ -29,8 +30,8 @@ class SettingsTest : public ::testing::Test {
   std::filesystem::path WriteFile(const std::filesystem::path& relative, std::string_view text) const;
 
   test_support::TempFolder temp_folder_;
-  const std::filesystem::path& folder_ = temp_folder_.path();
+  const std::filesystem::path& folder_ = temp_folder_.Path();
   void* module_ = nullptr;
 };
 
-}  // namespace settings_test
+}  // namespace tfs::settings_test

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "session/trace_log.h"
-#include "settings_fixture.h"
+#include "tests/session/settings_fixture.h"
 #include "tfplatform/activation/activation.h"
 #include "tfplatform/activation/persist.h"
 #include "tfplatform/com/unique_safearray.h"
@@ -15,7 +15,7 @@
 #include "tfplatform/host/configuration.h"
 #include "tfplatform/registry/registry.h"
 
-namespace settings_test {
+namespace tfs::settings_test {
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -42,7 +42,7 @@ TEST_F(SettingsTest, TheTraceSwitchIsOnWhenTheFirstCharacterIsOne) {
     CreateMachineKey(kGeneralKey);
     if (c.value) SetMachineText(kGeneralKey, "INSInfoTrace", *c.value);
     EXPECT_EQ(ReadTraceSwitch(), c.on) << "INSInfoTrace=" << c.value.value_or("<missing>");
-    EXPECT_EQ(ReadSettings().traceOn, c.on) << "INSInfoTrace=" << c.value.value_or("<missing>");
+    EXPECT_EQ(ReadSettings().trace_on, c.on) << "INSInfoTrace=" << c.value.value_or("<missing>");
   }
 }
 
@@ -51,7 +51,7 @@ TEST_F(SettingsTest, WithoutTheGeneralKeyTracingIsOff) { EXPECT_FALSE(ReadTraceS
 TEST_F(SettingsTest, TracingOnOpensTheTraceLogInItsFolder) {
   SetMachineText(kGeneralKey, "INSInfoTrace", "1");
   const Settings settings = ReadSettings();
-  ASSERT_TRUE(settings.traceOn);
+  ASSERT_TRUE(settings.trace_on);
   TraceLog log;
   ASSERT_TRUE(log.OpenDefault());
   log.Write("> CTagFileServer2::Open()\n");
@@ -92,7 +92,7 @@ TEST_F(SettingsTest, WithoutThePathsKeyThereIsNoPathAndNoTable) {
   WriteFile("opc2/bin/distrconfig.dcf", kTable);
   EXPECT_EQ(ReadDistributionConfigurationPath(), std::nullopt);
   const Settings settings = ReadSettings();
-  EXPECT_TRUE(settings.traceOn);
+  EXPECT_TRUE(settings.trace_on);
   EXPECT_TRUE(settings.distribution.empty());
 }
 
@@ -100,7 +100,7 @@ TEST_F(SettingsTest, TheTableIsBoundThroughTheRegisteredModuleAndReadInRowOrder)
   WriteFile("opc/distrconfig.dcf", kTable);
   SetMachineText(kPathsKey, "OPC_BinPath", (folder_ / "opc").string());
   const Settings settings = ReadSettings();
-  EXPECT_FALSE(settings.traceOn);
+  EXPECT_FALSE(settings.trace_on);
   EXPECT_EQ(settings.distribution.prefixes, (Texts{"Vext:", "DB1, W", ""}));
   EXPECT_EQ(settings.distribution.servers, (Texts{"@OPC.Vext", "@S7 Server: line 2", "@Catch all"}));
   EXPECT_EQ(settings.distribution.RowCount(), 3u);
@@ -285,4 +285,4 @@ TEST_F(SettingsTest, ATableThatCannotBeHadIsEmpty) {
 }
 
 }  // namespace
-}  // namespace settings_test
+}  // namespace tfs::settings_test

@@ -9,6 +9,8 @@
 #include "tfplatform/com/text.h"
 #include "tfplatform/dao/dao_error.h"
 
+namespace tfs {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,3 +84,5 @@ TEST_F(TFDataBaseTest, APathMatchingSeveralFilesWithoutRegardToCaseIsNotGuessed)
 }
 
 }  // namespace
+
+}  // namespace tfs

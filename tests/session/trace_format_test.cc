@@ -9,6 +9,8 @@
 
 #include "tfplatform/com/status.h"
 
+namespace tfs {
+
 namespace {
 
 struct FormatCase {
@@ -120,3 +122,5 @@ TEST(FormatTraceText, LongOutputIsWhole) {
 }
 
 }  // namespace
+
+}  // namespace tfs

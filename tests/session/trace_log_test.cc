@@ -14,6 +14,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace tfs {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,7 +68,7 @@ class TraceLogTest : public ::testing::Test {
   }
 
   test_support::TempFolder temp_folder_;
-  const std::filesystem::path& folder_ = temp_folder_.path();
+  const std::filesystem::path& folder_ = temp_folder_.Path();
 };
 
 TEST_F(TraceLogTest, EachCallIsATimeStampAndTheTextWhichCarriesItsOwnLineEnd) {
@@ -119,7 +121,7 @@ TEST_F(TraceLogTest, AppendsToWhatTheFileHolds) {
 TEST_F(TraceLogTest, AMissingFolderLeavesTracingOff) {
   TraceLog log;
   EXPECT_FALSE(log.Open((folder_ / "missing").string()));
-  EXPECT_FALSE(log.is_open());
+  EXPECT_FALSE(log.IsOpen());
   log.Write("nothing\n");
   WriteTrace(&log, "nothing\n");
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
@@ -153,11 +155,11 @@ TEST_F(TraceLogTest, ReopeningAndMovingKeepOneHandle) {
   ASSERT_TRUE(first.Open(folder_.string()));
   ASSERT_TRUE(first.Open(folder_.string()));
   TraceLog second(std::move(first));
-  EXPECT_FALSE(first.is_open());
-  ASSERT_TRUE(second.is_open());
+  EXPECT_FALSE(first.IsOpen());
+  ASSERT_TRUE(second.IsOpen());
   second.Write("moved\n");
   second.Close();
-  EXPECT_FALSE(second.is_open());
+  EXPECT_FALSE(second.IsOpen());
   EXPECT_EQ(MaskStamps(ReadAll(LogPath())), "<T>moved\n");
 }
 
@@ -208,3 +210,5 @@ TEST_F(TraceLogTest, TheFolderComesFromTheEnvironment) {
 }
 
 }  // namespace
+
+}  // namespace tfs

@@ -15,8 +15,10 @@
 #include "store/store_indexes.h"
 #include "store/structure_record_set.h"
 #include "store/tag_list_record_set.h"
-#include "temp_tag_file.h"
+#include "tests/store/temp_tag_file.h"
 #include "tfserver/status_codes.h"
+
+namespace tfs {
 
 namespace {
 
@@ -35,7 +37,7 @@ struct ExpectedIndex {
   bool primary;
   bool unique;
   bool required;
-  bool ignoreNulls;
+  bool ignore_nulls;
 };
 
 struct ExpectedTable {
@@ -47,8 +49,8 @@ struct ExpectedTable {
 
 template <class RecordSet>
 HRESULT Create(tf::dao::Database& db, const std::string& name) {
-  RecordSet recordSet(&db);
-  return recordSet.CreateTable(name);
+  RecordSet record_set(&db);
+  return record_set.CreateTable(name);
 }
 
 ExpectedIndex PrimaryKey(std::vector<std::string> fields) {
@@ -143,8 +145,8 @@ TEST_F(CreateTableTest, EveryTableHasItsColumnsAndIndexes) {
   const std::vector<ExpectedTable> tables = Tables();
   for (const ExpectedTable& expected : tables) {
     SCOPED_TRACE(expected.name);
-    ASSERT_EQ(expected.create(file_.db(), expected.name), S_OK);
-    const tf::dao::TableDefInfo table = file_.db().TableDef(expected.name);
+    ASSERT_EQ(expected.create(file_.Db(), expected.name), S_OK);
+    const tf::dao::TableDefInfo table = file_.Db().TableDef(expected.name);
     EXPECT_EQ(table.name, expected.name);
     ASSERT_EQ(table.fields.size(), expected.fields.size());
     for (std::size_t i = 0; i < expected.fields.size(); ++i) {
@@ -152,7 +154,7 @@ TEST_F(CreateTableTest, EveryTableHasItsColumnsAndIndexes) {
       const ExpectedField& want = expected.fields[i];
       SCOPED_TRACE(want.name);
       EXPECT_EQ(field.name, want.name);
-      EXPECT_EQ(field.ordinalPosition, static_cast<int>(i));
+      EXPECT_EQ(field.ordinal_position, static_cast<int>(i));
       EXPECT_EQ(field.type, want.type);
       EXPECT_EQ(field.size, want.size);
       EXPECT_EQ(field.attributes & (tf::dao::dbAutoIncrField | tf::dao::dbUpdatableField), want.attributes);
@@ -173,13 +175,13 @@ TEST_F(CreateTableTest, EveryTableHasItsColumnsAndIndexes) {
       EXPECT_EQ(index.primary, want.primary);
       EXPECT_EQ(index.unique, want.unique);
       EXPECT_EQ(index.required, want.required);
-      EXPECT_EQ(index.ignoreNulls, want.ignoreNulls);
+      EXPECT_EQ(index.ignore_nulls, want.ignore_nulls);
       EXPECT_FALSE(index.clustered);
     }
   }
-  ASSERT_EQ(file_.db().TableDefCount(), static_cast<int>(tables.size()));
+  ASSERT_EQ(file_.Db().TableDefCount(), static_cast<int>(tables.size()));
   for (std::size_t i = 0; i < tables.size(); ++i)
-    EXPECT_EQ(file_.db().TableDef(static_cast<int>(i)).name, tables[i].name);
+    EXPECT_EQ(file_.Db().TableDef(static_cast<int>(i)).name, tables[i].name);
 }
 
 int SqliteIndexCount(tf::dao::Database& db, const std::string& table) {
@@ -193,32 +195,34 @@ int SqliteIndexCount(tf::dao::Database& db, const std::string& table) {
 }
 
 TEST_F(CreateTableTest, TheExtraIndexesComeWithTheTable) {
-  CStructureRecordSet structure(&file_.db());
+  CStructureRecordSet structure(&file_.Db());
   ASSERT_EQ(structure.CreateTable("Structure PLC1"), S_OK);
-  CTagListRecordSet tagList(&file_.db());
-  ASSERT_EQ(tagList.CreateTable("Tag List PLC1"), S_OK);
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List PLC1"), S_OK);
   // The Structure table has its three extra indexes beside whatever the key
   // needs; the Tag List has none.
-  EXPECT_GE(SqliteIndexCount(file_.db(), "Structure PLC1"), SqliteIndexCount(file_.db(), "Tag List PLC1") + 3);
+  EXPECT_GE(SqliteIndexCount(file_.Db(), "Structure PLC1"), SqliteIndexCount(file_.Db(), "Tag List PLC1") + 3);
 }
 
 TEST_F(CreateTableTest, AFailedCallAddsNoTable) {
-  CTagListRecordSet tagList(&file_.db());
-  ASSERT_EQ(tagList.CreateTable("Tag List PLC1"), S_OK);
-  const int before = file_.db().TableDefCount();
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List PLC1"), S_OK);
+  const int before = file_.Db().TableDefCount();
 
   // A table of that name exists: its layout stays that of the Tag List.
-  CBlockRecordSet block(&file_.db());
+  CBlockRecordSet block(&file_.Db());
   EXPECT_EQ(block.CreateTable("Tag List PLC1"), E_CREATETABLEFAILED);
-  EXPECT_EQ(tagList.CreateTable("Tag List PLC1"), E_CREATETABLEFAILED);
-  EXPECT_EQ(file_.db().TableDefCount(), before);
-  EXPECT_EQ(file_.db().TableDef("Tag List PLC1").fields.size(), 12u);
+  EXPECT_EQ(tag_list.CreateTable("Tag List PLC1"), E_CREATETABLEFAILED);
+  EXPECT_EQ(file_.Db().TableDefCount(), before);
+  EXPECT_EQ(file_.Db().TableDef("Tag List PLC1").fields.size(), 12u);
 
   CTagListRecordSet detached(nullptr);
   EXPECT_EQ(detached.CreateTable("Tag List PLC2"), E_CREATETABLEFAILED);
 
-  file_.db().Close();
-  EXPECT_EQ(tagList.CreateTable("Tag List PLC2"), E_CREATETABLEFAILED);
+  file_.Db().Close();
+  EXPECT_EQ(tag_list.CreateTable("Tag List PLC2"), E_CREATETABLEFAILED);
 }
 
 }  // namespace
+
+}  // namespace tfs

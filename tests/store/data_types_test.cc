@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
+namespace tfs {
+
 namespace {
 
 struct TypeCase {
   LONG code;
   std::string name;
   const char* token;  // null: no entry
-  VARTYPE varType;
-  double euLow;
-  double euHigh;
+  VARTYPE var_type;
+  double eu_low;
+  double eu_high;
 };
 
 const TypeCase kTypes[] = {
@@ -61,9 +63,9 @@ TEST_P(DataTypeTest, TablesAgree) {
     ASSERT_NE(RuntimeToken(c.code), nullptr);
     EXPECT_STREQ(RuntimeToken(c.code), c.token);
   }
-  EXPECT_EQ(DataTypeToVarType(c.code), c.varType);
-  EXPECT_EQ(DefaultEuLow(c.code), c.euLow);
-  EXPECT_EQ(DefaultEuHigh(c.code), c.euHigh);
+  EXPECT_EQ(DataTypeToVarType(c.code), c.var_type);
+  EXPECT_EQ(DefaultEuLow(c.code), c.eu_low);
+  EXPECT_EQ(DefaultEuHigh(c.code), c.eu_high);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, DataTypeTest, testing::ValuesIn(kTypes));
@@ -72,10 +74,10 @@ TEST(DataTypeNameTest, AppendsTheBoundsOfEachDimension) {
   const std::vector<LONG> low = {0, 1};
   const std::vector<LONG> high = {9, 3};
   EXPECT_EQ(DataTypeName(TYPE_INT, low, high), "INT[0...9,1...3]");
-  const std::vector<LONG> negativeLow = {-5};
-  const std::vector<LONG> negativeHigh = {-1};
-  EXPECT_EQ(DataTypeName(TYPE_STRUCT, negativeLow, negativeHigh), "STRUCT[-5...-1]");
-  EXPECT_EQ(DataTypeName(13, negativeLow, negativeHigh), "<invalid>[-5...-1]");
+  const std::vector<LONG> negative_low = {-5};
+  const std::vector<LONG> negative_high = {-1};
+  EXPECT_EQ(DataTypeName(TYPE_STRUCT, negative_low, negative_high), "STRUCT[-5...-1]");
+  EXPECT_EQ(DataTypeName(13, negative_low, negative_high), "<invalid>[-5...-1]");
 }
 
 TEST(DataTypeNameTest, ListsOfUnequalLengthGiveThePairsTheyHave) {
@@ -102,3 +104,5 @@ TEST_F(DebugOutputTest, ACodeWithoutVariantTypeWritesTheDebuggerLine) {
 }
 
 }  // namespace
+
+}  // namespace tfs

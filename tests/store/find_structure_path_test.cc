@@ -7,7 +7,9 @@
 
 #include "store/store_indexes.h"
 #include "store/structure_record_set.h"
-#include "temp_tag_file.h"
+#include "tests/store/temp_tag_file.h"
+
+namespace tfs {
 
 namespace {
 
@@ -28,7 +30,7 @@ class FindStructurePathTest : public testing::Test {
   static void SetUpTestSuite() { DeclareStoreIndexes(); }
 
   void SetUp() override {
-    CStructureRecordSet structure(&file_.db());
+    CStructureRecordSet structure(&file_.Db());
     ASSERT_EQ(structure.CreateTable("Structure P"), S_OK);
     structure.Open("[Structure P]");
     for (const Node& node : kTrees) {
@@ -45,7 +47,7 @@ class FindStructurePathTest : public testing::Test {
 
 struct PathCase {
   std::vector<std::string> path;
-  LONG foundId;  // 0: not found
+  LONG found_id;  // 0: not found
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) {
@@ -57,12 +59,12 @@ class FindStructurePathCaseTest : public FindStructurePathTest,
 
 TEST_P(FindStructurePathCaseTest, StandsOnTheRowThePathNames) {
   const auto& [source, c] = GetParam();
-  CStructureRecordSet structure(&file_.db());
+  CStructureRecordSet structure(&file_.Db());
   structure.Open(source);
   const bool found = FindStructurePath(structure, c.path);
-  EXPECT_EQ(found, c.foundId != 0);
+  EXPECT_EQ(found, c.found_id != 0);
   if (found) {
-    EXPECT_EQ(structure.m_ID, c.foundId);
+    EXPECT_EQ(structure.m_ID, c.found_id);
   }
 }
 
@@ -101,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindStructurePathCaseTest,
 
 TEST_F(FindStructurePathTest, AGapInTheIdsDoesNotHideTheEndOfTheLastTree) {
   // Deleting a member leaves a gap: 11 rows, the last one at ID 12.
-  CStructureRecordSet structure(&file_.db());
+  CStructureRecordSet structure(&file_.Db());
   structure.Open("[Structure P]");
   ASSERT_TRUE(structure.FindFirst("[ID] = 6"));
   structure.Delete();
@@ -113,12 +115,14 @@ TEST_F(FindStructurePathTest, AGapInTheIdsDoesNotHideTheEndOfTheLastTree) {
 }
 
 TEST_F(FindStructurePathTest, AnEngineErrorGivesFalse) {
-  CStructureRecordSet structure(&file_.db());
+  CStructureRecordSet structure(&file_.Db());
   const std::vector<std::string> path = {"P", "DB1"};
   EXPECT_FALSE(FindStructurePath(structure, path));  // not open
   structure.Open("[Structure P]");
-  file_.db().DeleteTableDef("Structure P");
+  file_.Db().DeleteTableDef("Structure P");
   EXPECT_FALSE(FindStructurePath(structure, path));
 }
 
 }  // namespace
+
+}  // namespace tfs

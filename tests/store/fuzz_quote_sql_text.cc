@@ -16,10 +16,11 @@
 #include "store/store_indexes.h"
 #include "store/table_names.h"
 #include "store/tag_list_record_set.h"
-#include "temp_tag_file.h"
+#include "tests/store/temp_tag_file.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/dao/dao_error.h"
 
+namespace tfs {
 namespace {
 
 constexpr const char* kTable = "Tag List F";
@@ -66,27 +67,27 @@ bool NameMayBeRefused(const std::string& name) {
 }
 
 void AddRow(tf::dao::Database& db, const std::string& name) {
-  CTagListRecordSet tagList(&db);
-  tagList.Open(store::Bracketed(kTable));
-  tagList.AddNew();
-  tagList.m_SymbolName = name;
-  tagList.Update();
+  tfs::CTagListRecordSet tag_list(&db);
+  tag_list.Open(tfs::store::Bracketed(kTable));
+  tag_list.AddNew();
+  tag_list.m_SymbolName = name;
+  tag_list.Update();
 }
 
 TempTagFile& File() {
   static TempTagFile* file = [] {
     DeclareStoreIndexes();
     auto* made = new TempTagFile;
-    CTagListRecordSet tagList(&made->db());
-    Check(tagList.CreateTable(kTable) == S_OK, "fixture table");
-    for (const std::string& decoy : kDecoys) AddRow(made->db(), decoy);
+    tfs::CTagListRecordSet tag_list(&made->Db());
+    Check(tag_list.CreateTable(kTable) == S_OK, "fixture table");
+    for (const std::string& decoy : kDecoys) AddRow(made->Db(), decoy);
     return made;
   }();
   return *file;
 }
 
 std::vector<std::string> Names(tf::dao::Database& db, const std::string& sql) {
-  CTagListRecordSet reader(&db);
+  tfs::CTagListRecordSet reader(&db);
   reader.Open(sql, true);
   std::vector<std::string> names;
   for (; !reader.IsEOF(); reader.MoveNext()) names.push_back(reader.m_SymbolName);
@@ -116,8 +117,8 @@ void CheckLiteral(tf::dao::Database& db, const std::string& name) {
     Check(found.size() == expected, "the query finds the row of that name");
     for (const std::string& row : found) Check(EqualIgnoringAsciiCase(row, name), "the query finds only that name");
 
-    CTagListRecordSet finder(&db);
-    finder.Open(store::Bracketed(kTable));
+    tfs::CTagListRecordSet finder(&db);
+    finder.Open(tfs::store::Bracketed(kTable));
     std::size_t matches = 0;
     for (bool more = finder.FindFirst("[Symbol Name] = " + literal); more;
          more = finder.FindNext("[Symbol Name] = " + literal)) {
@@ -137,11 +138,11 @@ void CheckLiteral(tf::dao::Database& db, const std::string& name) {
     bool decoy = false;
     for (const std::string& d : kDecoys) decoy = decoy || row == d;
     if (!decoy) {
-      CTagListRecordSet tagList(&db);
-      tagList.Open(store::Bracketed(kTable));
-      for (; !tagList.IsEOF(); tagList.MoveNext()) {
-        if (tagList.m_SymbolName == row) {
-          tagList.Delete();
+      tfs::CTagListRecordSet tag_list(&db);
+      tag_list.Open(tfs::store::Bracketed(kTable));
+      for (; !tag_list.IsEOF(); tag_list.MoveNext()) {
+        if (tag_list.m_SymbolName == row) {
+          tag_list.Delete();
           break;
         }
       }
@@ -162,29 +163,30 @@ void CheckTableName(tf::dao::Database& db, const std::string& name) {
   Check(safe.empty() || safe[0] != ' ', "a safe name has no leading blank");
   if (safe.empty() || EqualIgnoringAsciiCase(safe, "F")) return;
 
-  const std::string table = store::TableName(store::ResourceTable::kTagList, safe);
+  const std::string table = tfs::store::TableName(tfs::store::ResourceTable::kTagList, safe);
   const int before = db.TableDefCount();
-  CTagListRecordSet tagList(&db);
-  if (tagList.CreateTable(table) != S_OK) {
+  tfs::CTagListRecordSet tag_list(&db);
+  if (tag_list.CreateTable(table) != S_OK) {
     Check(NameMayBeRefused(safe), "a safe name makes a table");
     Check(db.TableDefCount() == before, "a failed creation adds no table");
     return;
   }
   Check(db.TableDefCount() == before + 1, "one table is added");
   Check(db.TableDef(table).name == table, "the table has the name asked for");
-  Check(Names(db, "SELECT * FROM " + store::Bracketed(table)).empty(), "the bracketed name reads the new table");
+  Check(Names(db, "SELECT * FROM " + tfs::store::Bracketed(table)).empty(), "the bracketed name reads the new table");
   Check(Names(db, "SELECT * FROM [Tag List F]").size() == kDecoys.size(), "the other table is untouched");
   db.DeleteTableDef(table);
   Check(db.TableDefCount() == before, "the table is gone again");
 }
 
 }  // namespace
+}  // namespace tfs
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;
   const std::string name(reinterpret_cast<const char*>(data), size);
-  tf::dao::Database& db = File().db();
-  CheckLiteral(db, name);
-  CheckTableName(db, name);
+  tf::dao::Database& db = tfs::File().Db();
+  tfs::CheckLiteral(db, name);
+  tfs::CheckTableName(db, name);
   return 0;
 }

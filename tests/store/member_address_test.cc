@@ -4,20 +4,22 @@
 
 #include <string>
 
+namespace tfs {
+
 namespace {
 
 struct AddressCase {
   LONG size;
-  LONG bitOffset;
+  LONG bit_offset;
   std::string expected;
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) { *os << "size " << c.size << ", bit offset " << c.bitOffset; }
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << "size " << c.size << ", bit offset " << c.bit_offset; }
 
 class FormatMemberAddressTest : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(FormatMemberAddressTest, GivesTheFormOfTheSize) {
-  EXPECT_EQ(FormatMemberAddress("DB10", GetParam().size, GetParam().bitOffset), GetParam().expected);
+  EXPECT_EQ(FormatMemberAddress("DB10", GetParam().size, GetParam().bit_offset), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatMemberAddressTest,
@@ -33,3 +35,5 @@ TEST(FormatMemberAddressTest, AStructuredMemberTakesTheByteForm) {
 }
 
 }  // namespace
+
+}  // namespace tfs

@@ -14,8 +14,10 @@
 #include "store/structure_record_set.h"
 #include "store/table_names.h"
 #include "store/tag_list_record_set.h"
-#include "temp_tag_file.h"
+#include "tests/store/temp_tag_file.h"
 #include "tfplatform/dao/dao_error.h"
+
+namespace tfs {
 
 namespace {
 
@@ -29,14 +31,14 @@ class RecordSetTest : public testing::Test {
   template <class RecordSet>
   void ExpectRoundTrip(const std::string& table, const typename RecordSet::RowType& row) {
     SCOPED_TRACE(table);
-    RecordSet writer(&file_.db());
+    RecordSet writer(&file_.Db());
     ASSERT_EQ(writer.CreateTable(table), S_OK);
     writer.Open(store::Bracketed(table));
     writer.AddNew();
     static_cast<typename RecordSet::RowType&>(writer) = row;
     writer.Update();
 
-    RecordSet reader(&file_.db());
+    RecordSet reader(&file_.Db());
     EXPECT_EQ(static_cast<const typename RecordSet::RowType&>(reader), typename RecordSet::RowType{});
     reader.Open("SELECT * FROM " + store::Bracketed(table), true);
     ASSERT_FALSE(reader.IsEOF());
@@ -45,14 +47,14 @@ class RecordSetTest : public testing::Test {
     EXPECT_TRUE(reader.IsEOF());
   }
 
-  void AddSymbol(CTagListRecordSet& tagList, const std::string& name, const std::string& address) {
-    tagList.AddNew();
-    tagList.m_SymbolName = name;
-    tagList.m_Address = address;
-    tagList.m_Access = 2;
-    tagList.m_EUHi = 10.0;
-    tagList.m_Updated = 1;
-    tagList.Update();
+  void AddSymbol(CTagListRecordSet& tag_list, const std::string& name, const std::string& address) {
+    tag_list.AddNew();
+    tag_list.m_SymbolName = name;
+    tag_list.m_Address = address;
+    tag_list.m_Access = 2;
+    tag_list.m_EUHi = 10.0;
+    tag_list.m_Updated = 1;
+    tag_list.Update();
   }
 
   TempTagFile file_;
@@ -76,7 +78,7 @@ TEST_F(RecordSetTest, EveryRecordClassRoundTripsARow) {
 }
 
 TEST_F(RecordSetTest, TheLookupTableLeavesItsIndexToTheEngine) {
-  CLookupTable lookup(&file_.db());
+  CLookupTable lookup(&file_.Db());
   ASSERT_EQ(lookup.CreateTable("Lookup Table"), S_OK);
   lookup.Open("SELECT * FROM [Lookup Table]");
   for (const char* name : {"A", "B"}) {
@@ -93,7 +95,7 @@ TEST_F(RecordSetTest, TheLookupTableLeavesItsIndexToTheEngine) {
 }
 
 TEST_F(RecordSetTest, TheResourceRecordSetReadsTheResourceTableByDefault) {
-  CResourceRecordSet resources(&file_.db());
+  CResourceRecordSet resources(&file_.Db());
   ASSERT_EQ(resources.CreateTable("Resource"), S_OK);
   resources.Open();
   EXPECT_TRUE(resources.IsEOF());
@@ -105,17 +107,17 @@ TEST_F(RecordSetTest, TheResourceRecordSetReadsTheResourceTableByDefault) {
 }
 
 TEST_F(RecordSetTest, OpeningOverATableWithoutABoundColumnFails) {
-  CBlockRecordSet block(&file_.db());
+  CBlockRecordSet block(&file_.Db());
   ASSERT_EQ(block.CreateTable("Block PLC1"), S_OK);
-  CTagListRecordSet tagList(&file_.db());
+  CTagListRecordSet tag_list(&file_.Db());
   try {
-    tagList.Open("[Block PLC1]");
+    tag_list.Open("[Block PLC1]");
     FAIL() << "opened";
   } catch (const DaoError& error) {
     EXPECT_EQ(error.Number(), ErrorNumber::kItemNotFound);
   }
-  EXPECT_FALSE(tagList.IsOpen());
-  EXPECT_THROW(tagList.Open("[Tag List PLC9]"), DaoError);
+  EXPECT_FALSE(tag_list.IsOpen());
+  EXPECT_THROW(tag_list.Open("[Tag List PLC9]"), DaoError);
 }
 
 // How Update treats the Address member. Between Edit and Update another path
@@ -124,7 +126,7 @@ TEST_F(RecordSetTest, OpeningOverATableWithoutABoundColumnFails) {
 struct WriteCase {
   const char* what;
   std::function<void(CTagListRecordSet&)> change;
-  bool storedNull;
+  bool stored_null;
   std::string stored;  // when not null
 };
 
@@ -133,24 +135,24 @@ void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
 class UpdateWriteTest : public RecordSetTest, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(UpdateWriteTest, WritesOnlyChangedOrMarkedColumns) {
-  CTagListRecordSet tagList(&file_.db());
-  ASSERT_EQ(tagList.CreateTable("Tag List P"), S_OK);
-  tagList.Open("SELECT * FROM [Tag List P]");
-  AddSymbol(tagList, "Motor", "A1");
-  tagList.Requery();
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("SELECT * FROM [Tag List P]");
+  AddSymbol(tag_list, "Motor", "A1");
+  tag_list.Requery();
 
-  tagList.Edit();
-  file_.db().Execute("UPDATE [Tag List P] SET [Address] = 'other', [Access] = 1 WHERE [Symbol Name] = 'Motor'");
-  GetParam().change(tagList);
-  tagList.Update();
-  EXPECT_EQ(tagList.m_SymbolName, "Motor");  // the edited row is current again, re-read
+  tag_list.Edit();
+  file_.Db().Execute("UPDATE [Tag List P] SET [Address] = 'other', [Access] = 1 WHERE [Symbol Name] = 'Motor'");
+  GetParam().change(tag_list);
+  tag_list.Update();
+  EXPECT_EQ(tag_list.m_SymbolName, "Motor");  // the edited row is current again, re-read
 
-  CTagListRecordSet reader(&file_.db());
+  CTagListRecordSet reader(&file_.Db());
   reader.Open("SELECT * FROM [Tag List P] WHERE [Symbol Name] = 'Motor'", true);
   ASSERT_FALSE(reader.IsEOF());
-  EXPECT_EQ(reader.IsFieldNull(&CTagListRecordSet::m_Address), GetParam().storedNull);
-  EXPECT_EQ(reader.Recordset().GetValue("Address").IsNull(), GetParam().storedNull);
-  if (!GetParam().storedNull) {
+  EXPECT_EQ(reader.IsFieldNull(&CTagListRecordSet::m_Address), GetParam().stored_null);
+  EXPECT_EQ(reader.Recordset().GetValue("Address").IsNull(), GetParam().stored_null);
+  if (!GetParam().stored_null) {
     EXPECT_EQ(reader.m_Address, GetParam().stored);
   }
   // Access was never touched through the record set: the other path's value stays.
@@ -190,35 +192,35 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(RecordSetTest, ANumberMarkedNullIsStoredNull) {
-  CTagListRecordSet tagList(&file_.db());
-  ASSERT_EQ(tagList.CreateTable("Tag List P"), S_OK);
-  tagList.Open("[Tag List P]");
-  AddSymbol(tagList, "Motor", "A1");
-  tagList.Requery();
-  tagList.Edit();
-  tagList.SetFieldNull(&CTagListRecordSet::m_EUHi);
-  EXPECT_EQ(tagList.m_EUHi, 0.0);
-  tagList.Update();
-  EXPECT_TRUE(tagList.IsFieldNull(&CTagListRecordSet::m_EUHi));
-  EXPECT_TRUE(tagList.Recordset().GetValue("EUHi").IsNull());
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  AddSymbol(tag_list, "Motor", "A1");
+  tag_list.Requery();
+  tag_list.Edit();
+  tag_list.SetFieldNull(&CTagListRecordSet::m_EUHi);
+  EXPECT_EQ(tag_list.m_EUHi, 0.0);
+  tag_list.Update();
+  EXPECT_TRUE(tag_list.IsFieldNull(&CTagListRecordSet::m_EUHi));
+  EXPECT_TRUE(tag_list.Recordset().GetValue("EUHi").IsNull());
 }
 
 TEST_F(RecordSetTest, AddNewLeavesUntouchedColumnsNull) {
-  CTagListRecordSet tagList(&file_.db());
-  ASSERT_EQ(tagList.CreateTable("Tag List P"), S_OK);
-  tagList.Open("[Tag List P]");
-  tagList.AddNew();
-  tagList.m_SymbolName = "Plain";
-  tagList.m_DataType = 0;  // the value AddNew starts from: not a change
-  tagList.Update();
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  tag_list.AddNew();
+  tag_list.m_SymbolName = "Plain";
+  tag_list.m_DataType = 0;  // the value AddNew starts from: not a change
+  tag_list.Update();
 
-  tagList.AddNew();
-  tagList.SetAllFieldsDirty();
-  tagList.SetAllFieldsNull(false);
-  tagList.m_SymbolName = "Marked";
-  tagList.Update();
+  tag_list.AddNew();
+  tag_list.SetAllFieldsDirty();
+  tag_list.SetAllFieldsNull(false);
+  tag_list.m_SymbolName = "Marked";
+  tag_list.Update();
 
-  CTagListRecordSet reader(&file_.db());
+  CTagListRecordSet reader(&file_.Db());
   reader.Open("[Tag List P]", true);
   ASSERT_EQ(reader.m_SymbolName, "Marked");
   EXPECT_FALSE(reader.IsFieldNull(&CTagListRecordSet::m_DataType));
@@ -233,92 +235,94 @@ TEST_F(RecordSetTest, AddNewLeavesUntouchedColumnsNull) {
 }
 
 TEST_F(RecordSetTest, MembersFollowTheCurrentRow) {
-  CTagListRecordSet tagList(&file_.db());
-  ASSERT_EQ(tagList.CreateTable("Tag List P"), S_OK);
-  tagList.Open("[Tag List P]");
-  AddSymbol(tagList, "A", "1");
-  AddSymbol(tagList, "B", "2");
-  tagList.Requery();
-  ASSERT_TRUE(tagList.FindFirst("[Symbol Name] = 'B'"));
-  EXPECT_EQ(tagList.m_Address, "2");
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  AddSymbol(tag_list, "A", "1");
+  AddSymbol(tag_list, "B", "2");
+  tag_list.Requery();
+  ASSERT_TRUE(tag_list.FindFirst("[Symbol Name] = 'B'"));
+  EXPECT_EQ(tag_list.m_Address, "2");
 
   // A find that matches nothing leaves the row and the members.
-  EXPECT_FALSE(tagList.FindNext("[Symbol Name] = 'A'"));
-  EXPECT_EQ(tagList.m_SymbolName, "B");
+  EXPECT_FALSE(tag_list.FindNext("[Symbol Name] = 'A'"));
+  EXPECT_EQ(tag_list.m_SymbolName, "B");
 
   // After AddNew and Update the row current before is current again.
-  AddSymbol(tagList, "C", "3");
-  EXPECT_EQ(tagList.m_SymbolName, "B");
+  AddSymbol(tag_list, "C", "3");
+  EXPECT_EQ(tag_list.m_SymbolName, "B");
 
   // Past the end the members are empty and null.
-  tagList.MoveLast();
-  EXPECT_EQ(tagList.m_SymbolName, "C");
-  tagList.MoveNext();
-  EXPECT_TRUE(tagList.IsEOF());
-  EXPECT_EQ(tagList.m_SymbolName, "");
-  EXPECT_EQ(tagList.m_EUHi, 0.0);
-  EXPECT_TRUE(tagList.IsFieldNull(&CTagListRecordSet::m_SymbolName));
+  tag_list.MoveLast();
+  EXPECT_EQ(tag_list.m_SymbolName, "C");
+  tag_list.MoveNext();
+  EXPECT_TRUE(tag_list.IsEOF());
+  EXPECT_EQ(tag_list.m_SymbolName, "");
+  EXPECT_EQ(tag_list.m_EUHi, 0.0);
+  EXPECT_TRUE(tag_list.IsFieldNull(&CTagListRecordSet::m_SymbolName));
 
-  tagList.MoveFirst();
-  tagList.Delete();
-  EXPECT_EQ(tagList.m_SymbolName, "");
-  tagList.MoveNext();
-  EXPECT_EQ(tagList.m_SymbolName, "B");
-  EXPECT_EQ(tagList.GetRecordCount(), 2);
+  tag_list.MoveFirst();
+  tag_list.Delete();
+  EXPECT_EQ(tag_list.m_SymbolName, "");
+  tag_list.MoveNext();
+  EXPECT_EQ(tag_list.m_SymbolName, "B");
+  EXPECT_EQ(tag_list.GetRecordCount(), 2);
 }
 
 TEST_F(RecordSetTest, EditStartsFromTheRowAsItStandsNow) {
-  CTagListRecordSet tagList(&file_.db());
-  ASSERT_EQ(tagList.CreateTable("Tag List P"), S_OK);
-  tagList.Open("[Tag List P]");
-  AddSymbol(tagList, "Motor", "A1");
-  tagList.Requery();
-  file_.db().Execute("UPDATE [Tag List P] SET [Updated] = 0, [Address] = 'B1'");
-  tagList.Edit();
-  EXPECT_EQ(tagList.m_Address, "B1");
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  AddSymbol(tag_list, "Motor", "A1");
+  tag_list.Requery();
+  file_.Db().Execute("UPDATE [Tag List P] SET [Updated] = 0, [Address] = 'B1'");
+  tag_list.Edit();
+  EXPECT_EQ(tag_list.m_Address, "B1");
   // The same value as when the row was first read, but not as it stands now.
-  tagList.m_Updated = 1;
-  tagList.Update();
-  CTagListRecordSet reader(&file_.db());
+  tag_list.m_Updated = 1;
+  tag_list.Update();
+  CTagListRecordSet reader(&file_.Db());
   reader.Open("[Tag List P]", true);
   EXPECT_EQ(reader.m_Updated, 1);
   EXPECT_EQ(reader.m_Address, "B1");
 }
 
 TEST_F(RecordSetTest, ACancelledEditRestoresTheMembers) {
-  CTagListRecordSet tagList(&file_.db());
-  ASSERT_EQ(tagList.CreateTable("Tag List P"), S_OK);
-  tagList.Open("[Tag List P]");
-  AddSymbol(tagList, "Motor", "A1");
-  tagList.Requery();
-  tagList.Edit();
-  tagList.m_Address = "changed";
-  tagList.CancelUpdate();
-  EXPECT_EQ(tagList.m_Address, "A1");
-  EXPECT_THROW(tagList.Update(), DaoError);
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  AddSymbol(tag_list, "Motor", "A1");
+  tag_list.Requery();
+  tag_list.Edit();
+  tag_list.m_Address = "changed";
+  tag_list.CancelUpdate();
+  EXPECT_EQ(tag_list.m_Address, "A1");
+  EXPECT_THROW(tag_list.Update(), DaoError);
 }
 
 TEST_F(RecordSetTest, AFailedUpdateLeavesTheEditPending) {
-  CTagListRecordSet tagList(&file_.db());
-  ASSERT_EQ(tagList.CreateTable("Tag List P"), S_OK);
-  tagList.Open("[Tag List P]");
-  AddSymbol(tagList, "Motor", "A1");
-  tagList.AddNew();
-  tagList.m_SymbolName = "MOTOR";  // the same key, compared without regard to case
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  AddSymbol(tag_list, "Motor", "A1");
+  tag_list.AddNew();
+  tag_list.m_SymbolName = "MOTOR";  // the same key, compared without regard to case
   try {
-    tagList.Update();
+    tag_list.Update();
     FAIL() << "stored a duplicate key";
   } catch (const DaoError& error) {
     EXPECT_EQ(error.Number(), ErrorNumber::kDuplicateKey);
   }
-  tagList.m_SymbolName = "Pump";
-  tagList.Update();
-  EXPECT_EQ(tagList.GetRecordCount(), 2);
+  tag_list.m_SymbolName = "Pump";
+  tag_list.Update();
+  EXPECT_EQ(tag_list.GetRecordCount(), 2);
 }
 
 TEST_F(RecordSetTest, MarkingAMemberThatIsNotBoundFails) {
-  CTagListRecordSet tagList(&file_.db());
-  EXPECT_THROW(tagList.SetFieldDirty(static_cast<std::string store::TagListRow::*>(nullptr)), DaoError);
+  CTagListRecordSet tag_list(&file_.Db());
+  EXPECT_THROW(tag_list.SetFieldDirty(static_cast<std::string store::TagListRow::*>(nullptr)), DaoError);
 }
 
 }  // namespace
+
+}  // namespace tfs

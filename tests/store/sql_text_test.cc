@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tfs {
+
 namespace {
 
 struct TextCase {
@@ -53,3 +55,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuoteSqlTextTest,
                                          TextCase{"\xC3\xA9'\xE2\x82\xAC", "\xC3\xA9''\xE2\x82\xAC"}));
 
 }  // namespace
+
+}  // namespace tfs

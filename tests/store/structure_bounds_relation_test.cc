@@ -7,8 +7,10 @@
 #include "store/bounds_record_set.h"
 #include "store/structure_record_set.h"
 #include "store/table_names.h"
-#include "temp_tag_file.h"
+#include "tests/store/temp_tag_file.h"
 #include "tfplatform/dao/dao_error.h"
+
+namespace tfs {
 
 namespace {
 
@@ -17,11 +19,11 @@ using store::ResourceTable;
 class StructureBoundsRelationTest : public testing::Test {
  protected:
   void SetUp() override {
-    CStructureRecordSet structure(&file_.db());
+    CStructureRecordSet structure(&file_.Db());
     ASSERT_EQ(structure.CreateTable(store::TableName(ResourceTable::kStructure, "P")), S_OK);
-    CBoundsRecordSet bounds(&file_.db());
+    CBoundsRecordSet bounds(&file_.Db());
     ASSERT_EQ(bounds.CreateTable(store::TableName(ResourceTable::kBounds, "P")), S_OK);
-    file_.db().CreateRelation(store::StructureBoundsRelation("P"));
+    file_.Db().CreateRelation(store::StructureBoundsRelation("P"));
 
     structure.Open(store::BracketedTableName(ResourceTable::kStructure, "P"));
     for (LONG id = 1; id <= 3; ++id) {
@@ -46,7 +48,7 @@ class StructureBoundsRelationTest : public testing::Test {
 
   // The IDs of the Bounds rows, in key order.
   std::vector<LONG> BoundsIds() {
-    CBoundsRecordSet bounds(&file_.db());
+    CBoundsRecordSet bounds(&file_.Db());
     bounds.Open(store::BracketedTableName(ResourceTable::kBounds, "P"), true);
     std::vector<LONG> ids;
     for (; !bounds.IsEOF(); bounds.MoveNext()) ids.push_back(bounds.m_ID);
@@ -57,7 +59,7 @@ class StructureBoundsRelationTest : public testing::Test {
 };
 
 TEST_F(StructureBoundsRelationTest, DeletingAStructureRowTakesItsBounds) {
-  CStructureRecordSet structure(&file_.db());
+  CStructureRecordSet structure(&file_.Db());
   structure.Open("SELECT * FROM [Structure P]");
   ASSERT_TRUE(structure.FindFirst("[ID] = 2"));
   structure.Delete();
@@ -67,7 +69,7 @@ TEST_F(StructureBoundsRelationTest, DeletingAStructureRowTakesItsBounds) {
 TEST_F(StructureBoundsRelationTest, ShiftingIdsMovesTheBoundsAlong) {
   // Raise every ID from 2 upward by one, from the highest down, as an
   // insertion inside a tree does.
-  CStructureRecordSet structure(&file_.db());
+  CStructureRecordSet structure(&file_.Db());
   structure.Open("[Structure P]");
   for (structure.MoveLast(); !structure.IsBOF() && structure.m_ID >= 2; structure.MovePrev()) {
     structure.Edit();
@@ -78,7 +80,7 @@ TEST_F(StructureBoundsRelationTest, ShiftingIdsMovesTheBoundsAlong) {
 }
 
 TEST_F(StructureBoundsRelationTest, ABoundsRowNeedsItsStructureRow) {
-  CBoundsRecordSet bounds(&file_.db());
+  CBoundsRecordSet bounds(&file_.Db());
   bounds.Open("[Bounds P]");
   bounds.AddNew();
   bounds.m_ID = 99;
@@ -89,7 +91,9 @@ TEST_F(StructureBoundsRelationTest, ABoundsRowNeedsItsStructureRow) {
   } catch (const tf::dao::DaoError& error) {
     EXPECT_EQ(error.Number(), tf::dao::ErrorNumber::kRelatedRecordRequired);
   }
-  EXPECT_EQ(file_.db().Relation("P UpdateDeleteCascade1").attributes, 0x1100);
+  EXPECT_EQ(file_.Db().Relation("P UpdateDeleteCascade1").attributes, 0x1100);
 }
 
 }  // namespace
+
+}  // namespace tfs

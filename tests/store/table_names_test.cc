@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tfs {
+
 namespace {
 
 using store::ResourceTable;
@@ -20,10 +22,12 @@ TEST(TableNamesTest, TheRelationCascadesFromStructureToBounds) {
   const tf::dao::RelationInfo relation = store::StructureBoundsRelation("PLC1");
   EXPECT_EQ(relation.name, "PLC1 UpdateDeleteCascade1");
   EXPECT_EQ(relation.table, "Structure PLC1");
-  EXPECT_EQ(relation.foreignTable, "Bounds PLC1");
+  EXPECT_EQ(relation.foreign_table, "Bounds PLC1");
   EXPECT_EQ(relation.field, "ID");
-  EXPECT_EQ(relation.foreignField, "ID");
+  EXPECT_EQ(relation.foreign_field, "ID");
   EXPECT_EQ(relation.attributes, 0x1100);
 }
 
 }  // namespace
+
+}  // namespace tfs

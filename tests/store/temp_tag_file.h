@@ -7,14 +7,16 @@
 #include "tests/support/temp_folder.h"
 #include "tfplatform/dao/database.h"
 
+namespace tfs {
+
 class TempTagFile {
  public:
   TempTagFile();
   TempTagFile(const TempTagFile&) = delete;
   TempTagFile& operator=(const TempTagFile&) = delete;
 
-  tf::dao::Database& db() { return *database_; }
-  const std::string& path() const { return path_; }
+  tf::dao::Database& Db() { return *database_; }
+  const std::string& Path() const { return path_; }
 
  private:
   test_support::TempFolder folder_;
@@ -22,3 +24,5 @@ class TempTagFile {
   // Declared last, so it is closed before the folder goes.
   std::unique_ptr<tf::dao::Database> database_;
 };
+
+}  // namespace tfs

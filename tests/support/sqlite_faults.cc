@@ -72,22 +72,22 @@ sqlite3_file* Inner(sqlite3_file* file) {
 
 // An entry of the io-methods table that calls the inner file's own, failing
 // with `Error` when the fault says so (Error 0: never fails).
-template <auto Method, int Error>
+template <auto kMethod, int kError>
 struct Forward;
-template <typename Result, typename... Args, Result (*sqlite3_io_methods::*Method)(sqlite3_file*, Args...), int Error>
-struct Forward<Method, Error> {
+template <typename Result, typename... Args, Result (*sqlite3_io_methods::*kMethod)(sqlite3_file*, Args...), int kError>
+struct Forward<kMethod, kError> {
   static Result Call(sqlite3_file* file, Args... args) {
-    if constexpr (Error != 0) {
-      if (Fails(Kind::kIo)) return Error;
+    if constexpr (kError != 0) {
+      if (Fails(Kind::kIo)) return kError;
     }
     sqlite3_file* inner = Inner(file);
-    return (inner->pMethods->*Method)(inner, args...);
+    return (inner->pMethods->*kMethod)(inner, args...);
   }
 };
 
-template <auto Method, int Error = 0>
+template <auto kMethod, int kError = 0>
 void Route(sqlite3_io_methods& table, const sqlite3_io_methods& base) {
-  if (base.*Method != nullptr) table.*Method = &Forward<Method, Error>::Call;
+  if (base.*kMethod != nullptr) table.*kMethod = &Forward<kMethod, kError>::Call;
 }
 
 int Close(sqlite3_file* file) {
@@ -108,13 +108,13 @@ int FileControl(sqlite3_file* file, int op, void* arg) {
   return inner->pMethods->xFileControl(inner, op, arg);
 }
 
-int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out_flags) {
   auto* faulty = reinterpret_cast<FaultFile*>(file);
   faulty->file.pMethods = nullptr;
   if (Fails(Kind::kIo)) return SQLITE_CANTOPEN;
   sqlite3_file* inner = Inner(file);
   inner->pMethods = nullptr;
-  const int rc = layer_vfs->xOpen(layer_vfs, name, inner, flags, outFlags);
+  const int rc = layer_vfs->xOpen(layer_vfs, name, inner, flags, out_flags);
   if (rc != SQLITE_OK) {
     // A file that failed to open is closed only if it set its methods.
     if (inner->pMethods != nullptr) inner->pMethods->xClose(inner);
@@ -151,15 +151,15 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
 }
 
 // The rest of the VFS is the layer's own.
-template <auto Method>
+template <auto kMethod>
 struct ToLayer;
-template <typename Result, typename... Args, Result (*sqlite3_vfs::*Method)(sqlite3_vfs*, Args...)>
-struct ToLayer<Method> {
-  static Result Call(sqlite3_vfs*, Args... args) { return (layer_vfs->*Method)(layer_vfs, args...); }
+template <typename Result, typename... Args, Result (*sqlite3_vfs::*kMethod)(sqlite3_vfs*, Args...)>
+struct ToLayer<kMethod> {
+  static Result Call(sqlite3_vfs*, Args... args) { return (layer_vfs->*kMethod)(layer_vfs, args...); }
 };
-template <auto Method>
+template <auto kMethod>
 void RouteVfs(sqlite3_vfs& vfs) {
-  if (layer_vfs->*Method != nullptr) vfs.*Method = &ToLayer<Method>::Call;
+  if (layer_vfs->*kMethod != nullptr) vfs.*kMethod = &ToLayer<kMethod>::Call;
 }
 
 sqlite3_vfs MakeShim() {
@@ -289,7 +289,7 @@ std::string Difference(const std::string& state, const std::string& reference) {
 
 }  // namespace
 
-void Install(const std::function<sqlite3_vfs*()>& openLayerDatabase) {
+void Install(const std::function<sqlite3_vfs*()>& open_layer_database) {
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -306,7 +306,7 @@ void Install(const std::function<sqlite3_vfs*()>& openLayerDatabase) {
   ASSERT_EQ(sqlite3_config(SQLITE_CONFIG_MALLOC, &counted), SQLITE_OK);
   ASSERT_EQ(sqlite3_initialize(), SQLITE_OK);
 
-  layer_vfs = openLayerDatabase();
+  layer_vfs = open_layer_database();
   ASSERT_NE(layer_vfs, nullptr);
   // In the layer VFS's place, under its name: every open of the layer finds
   // the shim.

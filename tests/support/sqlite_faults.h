@@ -29,7 +29,7 @@ enum class Kind { kAllocation, kIo };
 // `openLayerDatabase` opens and closes a database through the layer and
 // answers the VFS its connection used (found with
 // SQLITE_FCNTL_VFS_POINTER), so the shim needs no name of the layer's.
-void Install(const std::function<sqlite3_vfs*()>& openLayerDatabase);
+void Install(const std::function<sqlite3_vfs*()>& open_layer_database);
 
 // From now on the `nth` call of `kind` (counted from 1) fails; with
 // `persistent`, every call after it fails too (a disk that stays full).

@@ -18,8 +18,8 @@
 namespace tag_file_test {
 namespace {
 
-using store::ResourceTable;
-using store::TableName;
+using tfs::store::ResourceTable;
+using tfs::store::TableName;
 
 void Check(HRESULT hr, const char* what) {
   if (FAILED(hr)) throw std::runtime_error(std::string("cannot create ") + what);
@@ -48,10 +48,10 @@ WorkingFolder::~WorkingFolder() {
 }
 
 TagFileBuilder::TagFileBuilder(const std::string& path) {
-  DeclareStoreIndexes();
+  tfs::DeclareStoreIndexes();
   workspace_ = tf::dao::Engine::Instance().OpenWorkspace();
   database_ = workspace_->CreateDatabase(path);
-  Check(CResourceRecordSet(database_.get()).CreateTable(store::kResourceTableName), "Resource");
+  Check(tfs::CResourceRecordSet(database_.get()).CreateTable(tfs::store::kResourceTableName), "Resource");
 }
 
 TagFileBuilder::~TagFileBuilder() { Close(); }
@@ -61,48 +61,48 @@ void TagFileBuilder::Close() {
   workspace_.reset();
 }
 
-TagFileBuilder& TagFileBuilder::AddResource(std::string_view name, std::string_view vextPath) {
+TagFileBuilder& TagFileBuilder::AddResource(std::string_view name, std::string_view vext_path) {
   tf::dao::Database* db = database_.get();
   tf::dao::OperationScope scope(db);
-  CResourceRecordSet resources(db);
+  tfs::CResourceRecordSet resources(db);
   resources.Open();
   resources.AddNew();
   resources.m_ResourceID = name;
-  resources.m_VextPath = vextPath;
+  resources.m_VextPath = vext_path;
   resources.m_DefaultResource = "False";
   resources.m_DirtyFlag = "False";
   resources.Update();
   resources.Close();
-  Check(CConnectionRecordSet(db).CreateTable(TableName(ResourceTable::kConnection, name)), "Connection");
-  Check(CBlockRecordSet(db).CreateTable(TableName(ResourceTable::kBlock, name)), "Block");
-  Check(CTagListRecordSet(db).CreateTable(TableName(ResourceTable::kTagList, name)), "Tag List");
-  Check(CStructureRecordSet(db).CreateTable(TableName(ResourceTable::kStructure, name)), "Structure");
-  Check(CBoundsRecordSet(db).CreateTable(TableName(ResourceTable::kBounds, name)), "Bounds");
-  db->CreateRelation(store::StructureBoundsRelation(name));
+  Check(tfs::CConnectionRecordSet(db).CreateTable(TableName(ResourceTable::kConnection, name)), "Connection");
+  Check(tfs::CBlockRecordSet(db).CreateTable(TableName(ResourceTable::kBlock, name)), "Block");
+  Check(tfs::CTagListRecordSet(db).CreateTable(TableName(ResourceTable::kTagList, name)), "Tag List");
+  Check(tfs::CStructureRecordSet(db).CreateTable(TableName(ResourceTable::kStructure, name)), "Structure");
+  Check(tfs::CBoundsRecordSet(db).CreateTable(TableName(ResourceTable::kBounds, name)), "Bounds");
+  db->CreateRelation(tfs::store::StructureBoundsRelation(name));
   return *this;
 }
 
 TagFileBuilder& TagFileBuilder::AddOlderResource(std::string_view name) {
   tf::dao::Database* db = database_.get();
   tf::dao::OperationScope scope(db);
-  CResourceRecordSet resources(db);
+  tfs::CResourceRecordSet resources(db);
   resources.Open();
   resources.AddNew();
   resources.m_ResourceID = name;
   resources.Update();
   resources.Close();
-  Check(CConnectionRecordSet(db).CreateTable(TableName(ResourceTable::kConnection, name)), "Connection");
-  Check(CBlockRecordSet(db).CreateTable(TableName(ResourceTable::kBlock, name)), "Block");
-  db->CreateTableDef(WithoutNewColumns(CTagListRecordSet::Layout(TableName(ResourceTable::kTagList, name))));
-  db->CreateTableDef(WithoutNewColumns(CStructureRecordSet::Layout(TableName(ResourceTable::kStructure, name))));
-  Check(CBoundsRecordSet(db).CreateTable(TableName(ResourceTable::kBounds, name)), "Bounds");
+  Check(tfs::CConnectionRecordSet(db).CreateTable(TableName(ResourceTable::kConnection, name)), "Connection");
+  Check(tfs::CBlockRecordSet(db).CreateTable(TableName(ResourceTable::kBlock, name)), "Block");
+  db->CreateTableDef(WithoutNewColumns(tfs::CTagListRecordSet::Layout(TableName(ResourceTable::kTagList, name))));
+  db->CreateTableDef(WithoutNewColumns(tfs::CStructureRecordSet::Layout(TableName(ResourceTable::kStructure, name))));
+  Check(tfs::CBoundsRecordSet(db).CreateTable(TableName(ResourceTable::kBounds, name)), "Bounds");
   return *this;
 }
 
 TagFileBuilder& TagFileBuilder::AddSymbol(std::string_view resource, std::string_view symbol,
                                           std::string_view address) {
   tf::dao::OperationScope scope(database_.get());
-  auto rows = database_->OpenRecordset(store::BracketedTableName(ResourceTable::kTagList, resource));
+  auto rows = database_->OpenRecordset(tfs::store::BracketedTableName(ResourceTable::kTagList, resource));
   rows->AddNew();
   rows->SetValue("Symbol Name", tf::dao::Value::Text(std::string(symbol)));
   rows->SetValue("Data Type", tf::dao::Value::Integer(4));
@@ -113,7 +113,7 @@ TagFileBuilder& TagFileBuilder::AddSymbol(std::string_view resource, std::string
 
 TagFileBuilder& TagFileBuilder::AddMember(std::string_view resource, long id, long level, std::string_view symbol) {
   tf::dao::OperationScope scope(database_.get());
-  auto rows = database_->OpenRecordset(store::BracketedTableName(ResourceTable::kStructure, resource));
+  auto rows = database_->OpenRecordset(tfs::store::BracketedTableName(ResourceTable::kStructure, resource));
   rows->AddNew();
   rows->SetValue("ID", tf::dao::Value::Integer(id));
   rows->SetValue("Level", tf::dao::Value::Integer(level));
@@ -124,18 +124,18 @@ TagFileBuilder& TagFileBuilder::AddMember(std::string_view resource, long id, lo
 }
 
 TagFileBuilder& TagFileBuilder::AddLookupTable() {
-  Check(CLookupTable(database_.get()).CreateTable(store::kLookupTableName), "Lookup Table");
+  Check(tfs::CLookupTable(database_.get()).CreateTable(tfs::store::kLookupTableName), "Lookup Table");
   return *this;
 }
 
-TagFileBuilder& TagFileBuilder::AddLookupRow(std::string_view elementName, std::string_view runtimeName,
+TagFileBuilder& TagFileBuilder::AddLookupRow(std::string_view element_name, std::string_view runtime_name,
                                              std::string_view server) {
   tf::dao::OperationScope scope(database_.get());
-  CLookupTable rows(database_.get());
-  rows.Open(store::Bracketed(store::kLookupTableName));
+  tfs::CLookupTable rows(database_.get());
+  rows.Open(tfs::store::Bracketed(tfs::store::kLookupTableName));
   rows.AddNew();
-  rows.m_ElementName = elementName;
-  rows.m_AbsoluteAddress = runtimeName;
+  rows.m_ElementName = element_name;
+  rows.m_AbsoluteAddress = runtime_name;
   rows.m_Server = server;
   rows.Update();
   rows.Close();

@@ -40,7 +40,7 @@ class TagFileBuilder {
 
   // A Resource row and the resource's five tables in the current layout,
   // with the Structure-Bounds relation.
-  TagFileBuilder& AddResource(std::string_view name, std::string_view vextPath = "<Symbolic>");
+  TagFileBuilder& AddResource(std::string_view name, std::string_view vext_path = "<Symbolic>");
   // The same as an older tag file has it: Tag List and Structure without
   // EUHi, EULo and Updated, no relation.
   TagFileBuilder& AddOlderResource(std::string_view name);
@@ -51,7 +51,7 @@ class TagFileBuilder {
   // The Lookup Table, empty.
   TagFileBuilder& AddLookupTable();
   // A row of the Lookup Table (which must exist).
-  TagFileBuilder& AddLookupRow(std::string_view elementName, std::string_view runtimeName,
+  TagFileBuilder& AddLookupRow(std::string_view element_name, std::string_view runtime_name,
                                std::string_view server = {});
 
   tf::dao::Database& Database() { return *database_; }

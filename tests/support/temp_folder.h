@@ -45,7 +45,7 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
   // <folder>/<relative> as text.
   std::string File(std::string_view relative) const { return (path_ / relative).string(); }
 

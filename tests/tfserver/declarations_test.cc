@@ -21,17 +21,17 @@ struct Value {
   std::int64_t expected;
 };
 
-template <std::size_t N>
-consteval bool AllMatch(const Value (&table)[N]) {
+template <std::size_t kN>
+consteval bool AllMatch(const Value (&table)[kN]) {
   for (const Value& v : table)
     if (v.actual != v.expected) return false;
   return true;
 }
 
-template <std::size_t N>
-consteval bool AllDistinct(const Value (&table)[N]) {
-  for (std::size_t i = 0; i < N; ++i)
-    for (std::size_t j = i + 1; j < N; ++j)
+template <std::size_t kN>
+consteval bool AllDistinct(const Value (&table)[kN]) {
+  for (std::size_t i = 0; i < kN; ++i)
+    for (std::size_t j = i + 1; j < kN; ++j)
       if (table[i].actual == table[j].actual) return false;
   return true;
 }

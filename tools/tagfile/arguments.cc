@@ -13,10 +13,10 @@ const std::set<std::string> kCommonValues = {"--module"};
 }  // namespace
 
 Arguments::Arguments(const std::vector<std::string>& args, const OptionSpec& spec) {
-  bool onlyPositionals = false;
+  bool only_positionals = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (onlyPositionals || arg.size() < 2 || !arg.starts_with("--")) {
+    if (only_positionals || arg.size() < 2 || !arg.starts_with("--")) {
       if (arg == "-h") {
         flags_.insert("--help");
         continue;
@@ -25,12 +25,12 @@ Arguments::Arguments(const std::vector<std::string>& args, const OptionSpec& spe
       continue;
     }
     if (arg == "--") {
-      onlyPositionals = true;
+      only_positionals = true;
       continue;
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    if (spec.valueOptions.contains(name) || kCommonValues.contains(name)) {
+    if (spec.value_options.contains(name) || kCommonValues.contains(name)) {
       if (equals != std::string::npos) {
         values_[name] = arg.substr(equals + 1);
       } else if (i + 1 < args.size()) {

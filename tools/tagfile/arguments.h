@@ -12,8 +12,8 @@
 namespace tagfile {
 
 struct OptionSpec {
-  std::set<std::string> flags;         // "--tree"
-  std::set<std::string> valueOptions;  // "--size"
+  std::set<std::string> flags;          // "--tree"
+  std::set<std::string> value_options;  // "--size"
 };
 
 class Arguments {

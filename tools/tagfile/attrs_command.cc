@@ -32,7 +32,7 @@ std::string AccessText(LONG rights) {
 
 struct Attribute {
   LONG id = 0;
-  LONG varType = 0;
+  LONG var_type = 0;
   std::string text;
   tf::Variant value;
   HRESULT status = S_OK;
@@ -54,7 +54,7 @@ std::string Shown(const Attribute& attribute) {
 
 void WriteJson(const Attribute& attribute, JsonWriter& json) {
   json.BeginObject().Key("id").Number(std::int64_t{attribute.id}).Key("text").String(attribute.text);
-  json.Key("varType").Number(std::int64_t{attribute.varType});
+  json.Key("varType").Number(std::int64_t{attribute.var_type});
   if (FAILED(attribute.status)) {
     json.Key("status").String(StatusName(attribute.status)).Key("code").String(StatusHex(attribute.status));
   } else {
@@ -75,44 +75,44 @@ void WriteJson(const Attribute& attribute, JsonWriter& json) {
 int RunAttrs(const Invocation& call) {
   const std::string& path = FileArgument(call, 2, 2);
   const std::string& name = call.args.Positionals()[1];
-  ModuleSession session(call.modulePath);
+  ModuleSession session(call.module_path);
   session.Open(path);
 
-  tf::Bstr elementName = tf::Bstr::FromUtf8(name);
-  tf::Variant noId;
+  tf::Bstr element_name = tf::Bstr::FromUtf8(name);
+  tf::Variant no_id;
   tf::Variant ids;
-  tf::Variant varTypes;
+  tf::Variant var_types;
   tf::Variant texts;
   HRESULT status =
-      session.NameSpace()->QueryAttributeIDs(elementName.Get(), *noId, 1, ids.Put(), varTypes.Put(), texts.Put());
+      session.NameSpace()->QueryAttributeIDs(element_name.Get(), *no_id, 1, ids.Put(), var_types.Put(), texts.Put());
   ThrowIfFailed(status, "cannot list the attributes of " + name);
-  const std::vector<LONG> idList = ArrayLongs(*ids);
-  const std::vector<LONG> typeList = ArrayLongs(*varTypes);
-  const std::vector<std::string> textList = ArrayTexts(*texts);
+  const std::vector<LONG> id_list = ArrayLongs(*ids);
+  const std::vector<LONG> type_list = ArrayLongs(*var_types);
+  const std::vector<std::string> text_list = ArrayTexts(*texts);
 
-  tf::SafeArray wanted = tf::SafeArray::CreateVector(VT_I4, 0, static_cast<ULONG>(idList.size()));
+  tf::SafeArray wanted = tf::SafeArray::CreateVector(VT_I4, 0, static_cast<ULONG>(id_list.size()));
   if (!wanted) throw std::bad_alloc();
-  for (std::size_t i = 0; i < idList.size(); ++i) {
+  for (std::size_t i = 0; i < id_list.size(); ++i) {
     LONG index = static_cast<LONG>(i);
-    LONG id = idList[i];
+    LONG id = id_list[i];
     ThrowIfFailed(SafeArrayPutElement(wanted.Get(), &index, &id), "cannot build the attribute list");
   }
-  tf::Variant wantedIds(std::move(wanted));
+  tf::Variant wanted_ids(std::move(wanted));
   tf::Variant values;
   tf::Variant errors;
-  status = session.NameSpace()->GetDescription(elementName.Get(), *noId, 1, *wantedIds, values.Put(), errors.Put());
+  status = session.NameSpace()->GetDescription(element_name.Get(), *no_id, 1, *wanted_ids, values.Put(), errors.Put());
   ThrowIfFailed(status, "cannot read the attributes of " + name);
-  std::vector<tf::Variant> valueList = ArrayElements(*values);
-  const std::vector<LONG> errorList = ArrayLongs(*errors);
+  std::vector<tf::Variant> value_list = ArrayElements(*values);
+  const std::vector<LONG> error_list = ArrayLongs(*errors);
   session.Close();
 
-  std::vector<Attribute> attributes(idList.size());
-  for (std::size_t i = 0; i < idList.size(); ++i) {
-    attributes[i].id = idList[i];
-    attributes[i].varType = i < typeList.size() ? typeList[i] : 0;
-    attributes[i].text = i < textList.size() ? textList[i] : std::string();
-    if (i < valueList.size()) attributes[i].value = std::move(valueList[i]);
-    attributes[i].status = i < errorList.size() ? errorList[i] : S_OK;
+  std::vector<Attribute> attributes(id_list.size());
+  for (std::size_t i = 0; i < id_list.size(); ++i) {
+    attributes[i].id = id_list[i];
+    attributes[i].var_type = i < type_list.size() ? type_list[i] : 0;
+    attributes[i].text = i < text_list.size() ? text_list[i] : std::string();
+    if (i < value_list.size()) attributes[i].value = std::move(value_list[i]);
+    attributes[i].status = i < error_list.size() ? error_list[i] : S_OK;
   }
 
   if (call.json) {

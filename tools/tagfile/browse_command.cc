@@ -17,7 +17,7 @@ constexpr LONG kBranchesAndLeaves = NS_ORDER_BRANCHES | NS_ORDER_LEAVES;
 constexpr LONG kBranchFlag = 0x10;
 
 struct Entry {
-  std::string fullName;
+  std::string full_name;
   std::string name;      // the last element, the full name without the position's prefix
   std::string position;  // the position that lists the entry's children (branches only)
   bool branch = false;
@@ -27,15 +27,15 @@ struct Entry {
 
 class Browser {
  public:
-  Browser(INSInfo2* nameSpace, ProgressDisplay& progress) : name_space_(nameSpace), progress_(progress) {}
+  Browser(INSInfo2* name_space, ProgressDisplay& progress) : name_space_(name_space), progress_(progress) {}
 
   // Moves to `position`; throws E_NOSUCHITEM when the server object did not
   // take it (ChangePos to a position that names no container keeps the old
   // one and still answers S_OK).
   void MoveTo(const std::string& position) {
     tf::Bstr text = tf::Bstr::FromUtf8(position);
-    tf::Variant noId;
-    ThrowIfFailed(name_space_->ChangePos(text.Get(), *noId, NS_BROWSE_TO), "cannot move to " + position);
+    tf::Variant no_id;
+    ThrowIfFailed(name_space_->ChangePos(text.Get(), *no_id, NS_BROWSE_TO), "cannot move to " + position);
     const std::string expected = "\\SYM:\\" + Stored(position);
     if (CurrentPath() != expected) ThrowStatus(E_NOSUCHITEM, "no such position: " + position);
   }
@@ -46,9 +46,9 @@ class Browser {
     if (!prefix.ends_with('\\')) prefix += '\\';
 
     tf::Bstr filter = tf::Bstr::FromUtf8("*");
-    tf::Variant noSpec;
+    tf::Variant no_spec;
     tf::ComPtr<INSEntries> listing;
-    ThrowIfFailed(name_space_->GetNSEntries(filter.Get(), kBranchesAndLeaves, *noSpec, 0, listing.Put()),
+    ThrowIfFailed(name_space_->GetNSEntries(filter.Get(), kBranchesAndLeaves, *no_spec, 0, listing.Put()),
                   "cannot list " + (position.empty() ? std::string("the root") : position));
     LONG count = 0;
     ThrowIfFailed(listing->get_Count(&count), "cannot count the entries");
@@ -79,9 +79,9 @@ class Browser {
 
   std::string CurrentPath() {
     tf::Bstr empty = tf::Bstr::FromUtf8("");
-    tf::Variant noId;
+    tf::Variant no_id;
     tf::Bstr path;
-    ThrowIfFailed(name_space_->GetPos(empty.Get(), *noId, path.Put()), "cannot read the position");
+    ThrowIfFailed(name_space_->GetPos(empty.Get(), *no_id, path.Put()), "cannot read the position");
     return path.ToUtf8();
   }
 
@@ -89,8 +89,8 @@ class Browser {
     std::vector<tf::Variant> fields = ArrayElements(*item);
     if (fields.size() < 6) throw ToolError("a browse entry holds " + std::to_string(fields.size()) + " fields, not 6");
     Entry entry;
-    entry.fullName = VariantText(*fields[0]);
-    entry.name = entry.fullName.starts_with(prefix) ? entry.fullName.substr(prefix.size()) : entry.fullName;
+    entry.full_name = VariantText(*fields[0]);
+    entry.name = entry.full_name.starts_with(prefix) ? entry.full_name.substr(prefix.size()) : entry.full_name;
     tf::Variant flags = fields[2];
     entry.branch = SUCCEEDED(flags.ChangeType(VT_I4)) && (flags->lVal & kBranchFlag) != 0;
     if (entry.branch) entry.position = Stored(position).empty() ? entry.name : Stored(position) + "\\" + entry.name;
@@ -117,11 +117,11 @@ void AddRows(const std::vector<Entry>& entries, int depth, TextTable& table) {
     if (entry.attributes.size() == 4) {
       table.AddRow({name, "resource", AttributeText(entry, 0), "", "", ""});
     } else {
-      std::string varType = AttributeText(entry, 1);
-      if (!varType.empty() && entry.attributes[1].Type() == VT_I4) {
-        varType += " " + VarTypeName(static_cast<VARTYPE>(entry.attributes[1]->lVal));
+      std::string var_type = AttributeText(entry, 1);
+      if (!var_type.empty() && entry.attributes[1].Type() == VT_I4) {
+        var_type += " " + VarTypeName(static_cast<VARTYPE>(entry.attributes[1]->lVal));
       }
-      table.AddRow({name, entry.branch ? "branch" : "leaf", AttributeText(entry, 0), AttributeText(entry, 5), varType,
+      table.AddRow({name, entry.branch ? "branch" : "leaf", AttributeText(entry, 0), AttributeText(entry, 5), var_type,
                     AttributeText(entry, 4)});
     }
     AddRows(entry.children, depth + 1, table);
@@ -131,7 +131,7 @@ void AddRows(const std::vector<Entry>& entries, int depth, TextTable& table) {
 void WriteJson(const std::vector<Entry>& entries, bool tree, JsonWriter& json) {
   json.BeginArray();
   for (const Entry& entry : entries) {
-    json.BeginObject().Key("name").String(entry.name).Key("fullName").String(entry.fullName);
+    json.BeginObject().Key("name").String(entry.name).Key("fullName").String(entry.full_name);
     json.Key("kind").String(entry.branch ? "branch" : "leaf").Key("attributes").BeginArray();
     for (const tf::Variant& attribute : entry.attributes) WriteVariantJson(json, *attribute);
     json.EndArray();
@@ -150,7 +150,7 @@ int RunBrowse(const Invocation& call) {
   const std::string& path = FileArgument(call, 1, 2);
   const std::string position = call.args.Positionals().size() > 1 ? call.args.Positionals()[1] : std::string();
   const bool tree = call.args.Has("--tree");
-  ModuleSession session(call.modulePath);
+  ModuleSession session(call.module_path);
   session.Open(path);
   std::vector<Entry> entries;
   {

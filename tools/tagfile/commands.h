@@ -15,7 +15,7 @@ struct Invocation {
   const Arguments& args;
   std::ostream& out;
   bool json;
-  std::string modulePath;  // --module, or empty
+  std::string module_path;  // --module, or empty
 };
 
 struct Command {

@@ -13,7 +13,7 @@ namespace tagfile {
 
 int RunCreate(const Invocation& call) {
   const std::string& path = FileArgument(call);
-  ModuleSession session(call.modulePath);
+  ModuleSession session(call.module_path);
   session.Create(path);
   session.Close();
   if (call.json) {
@@ -26,7 +26,7 @@ int RunCreate(const Invocation& call) {
 
 int RunLookupTable(const Invocation& call) {
   const std::string& path = FileArgument(call);
-  ModuleSession session(call.modulePath);
+  ModuleSession session(call.module_path);
   // The server object's Open builds a missing Lookup Table from the
   // resources' tables, which is all this command does: asked first, so that
   // such a file is built once. Should another process make the table between

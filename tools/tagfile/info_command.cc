@@ -16,7 +16,7 @@ namespace {
 
 struct ResourceView {
   std::string name;
-  std::string vextPath;
+  std::string vext_path;
 };
 
 // The resources as the collection lists them, or none when it does not offer
@@ -36,10 +36,10 @@ std::optional<std::vector<ResourceView>> ResourcesThroughModule(ITFEngineer2* en
     tf::ComPtr<ITFResource2> resource;
     ThrowIfFailed(resources->get_Item(*index, resource.Put()), "cannot read resource " + std::to_string(i));
     tf::Bstr name;
-    tf::Bstr vextPath;
+    tf::Bstr vext_path;
     ThrowIfFailed(resource->get_Name(name.Put()), "cannot read a resource's name");
-    ThrowIfFailed(resource->get_VextPath(vextPath.Put()), "cannot read a resource's Vext Path");
-    views.push_back({name.ToUtf8(), vextPath.ToUtf8()});
+    ThrowIfFailed(resource->get_VextPath(vext_path.Put()), "cannot read a resource's Vext Path");
+    views.push_back({name.ToUtf8(), vext_path.ToUtf8()});
   }
   return views;
 }
@@ -50,7 +50,7 @@ std::string RowsText(const std::optional<long>& rows) { return rows ? std::to_st
 
 int RunInfo(const Invocation& call) {
   const std::string& path = FileArgument(call);
-  ModuleSession session(call.modulePath);
+  ModuleSession session(call.module_path);
   // Read before the server object opens the file: its Open would create a
   // missing Lookup Table. The census's workspace is closed again before the
   // session's server object goes (its last release shuts the engine down).
@@ -65,19 +65,19 @@ int RunInfo(const Invocation& call) {
   session.Open(path);
   std::optional<std::vector<ResourceView>> listed = ResourcesThroughModule(session.Engineer());
   session.Close();
-  const bool fromModule = listed.has_value();
-  if (!fromModule) {
+  const bool from_module = listed.has_value();
+  if (!from_module) {
     listed.emplace();
-    for (const ResourceCensus& resource : census.resources) listed->push_back({resource.name, resource.vextPath});
+    for (const ResourceCensus& resource : census.resources) listed->push_back({resource.name, resource.vext_path});
   }
-  const char* source = fromModule ? "server object (ITFResources2)" : "engine access layer (read-only)";
+  const char* source = from_module ? "server object (ITFResources2)" : "engine access layer (read-only)";
 
   if (call.json) {
     JsonWriter json;
     json.BeginObject().Key("file").String(path).Key("resourcesFrom").String(source).Key("resources").BeginArray();
     for (const ResourceView& resource : *listed) {
-      json.BeginObject().Key("name").String(resource.name).Key("vextPath").String(resource.vextPath);
-      json.Key("kind").String(ResourceKind(resource.vextPath == "<Symbolic>")).Key("tables").BeginObject();
+      json.BeginObject().Key("name").String(resource.name).Key("vextPath").String(resource.vext_path);
+      json.Key("kind").String(ResourceKind(resource.vext_path == "<Symbolic>")).Key("tables").BeginObject();
       for (const ResourceCensus& counted : census.resources) {
         if (counted.name != resource.name) continue;
         for (const TableCount& table : counted.tables) {
@@ -87,11 +87,11 @@ int RunInfo(const Invocation& call) {
       }
       json.EndObject().EndObject();
     }
-    json.EndArray().Key("tables").BeginObject().Key("Resource").Number(std::int64_t{census.resourceRows});
+    json.EndArray().Key("tables").BeginObject().Key("Resource").Number(std::int64_t{census.resource_rows});
     json.Key("Lookup Table");
-    census.lookupTableExists ? json.Number(std::int64_t{census.lookupRows}) : json.Null();
-    json.EndObject().Key("lookupTable").BeginObject().Key("exists").Bool(census.lookupTableExists);
-    json.Key("rows").Number(std::int64_t{census.lookupRows}).EndObject();
+    census.lookup_table_exists ? json.Number(std::int64_t{census.lookup_rows}) : json.Null();
+    json.EndObject().Key("lookupTable").BeginObject().Key("exists").Bool(census.lookup_table_exists);
+    json.Key("rows").Number(std::int64_t{census.lookup_rows}).EndObject();
     call.out << json.EndObject().Text();
     return 0;
   }
@@ -100,22 +100,22 @@ int RunInfo(const Invocation& call) {
   if (!listed->empty()) {
     TextTable resources({"RESOURCE", "KIND", "VEXT PATH"});
     for (const ResourceView& resource : *listed) {
-      resources.AddRow({resource.name, ResourceKind(resource.vextPath == "<Symbolic>"), resource.vextPath});
+      resources.AddRow({resource.name, ResourceKind(resource.vext_path == "<Symbolic>"), resource.vext_path});
     }
     call.out << '\n';
     resources.Print(call.out);
   }
   TextTable tables({"TABLE", "ROWS"});
-  tables.AddRow({"Resource", std::to_string(census.resourceRows)});
+  tables.AddRow({"Resource", std::to_string(census.resource_rows)});
   for (const ResourceCensus& resource : census.resources) {
     for (const TableCount& table : resource.tables) tables.AddRow({table.table, RowsText(table.rows)});
   }
-  tables.AddRow({"Lookup Table", census.lookupTableExists ? std::to_string(census.lookupRows) : "missing"});
+  tables.AddRow({"Lookup Table", census.lookup_table_exists ? std::to_string(census.lookup_rows) : "missing"});
   call.out << '\n';
   tables.Print(call.out);
   call.out << "\nLookup Table: "
-           << (census.lookupTableExists
-                   ? "yes, " + std::to_string(census.lookupRows) + " rows"
+           << (census.lookup_table_exists
+                   ? "yes, " + std::to_string(census.lookup_rows) + " rows"
                    : std::string("none before this run (the server object's Open creates a missing one)"))
            << '\n';
   return 0;

@@ -41,8 +41,8 @@ void JsonWriter::NewLine() {
 }
 
 void JsonWriter::BeforeValue() {
-  if (afterKey_) {
-    afterKey_ = false;
+  if (after_key_) {
+    after_key_ = false;
     return;
   }
   if (levels_.empty()) return;
@@ -86,7 +86,7 @@ JsonWriter& JsonWriter::Key(std::string_view name) {
   out_ += '"';
   out_ += JsonEscape(name);
   out_ += "\": ";
-  afterKey_ = true;
+  after_key_ = true;
   return *this;
 }
 

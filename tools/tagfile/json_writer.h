@@ -35,12 +35,12 @@ class JsonWriter {
   void NewLine();
 
   struct Level {
-    bool isObject;
+    bool is_object;
     bool empty = true;
   };
   std::string out_;
   std::vector<Level> levels_;
-  bool afterKey_ = false;
+  bool after_key_ = false;
 };
 
 // `text` with JSON's escapes, without the quotes; DEL and the C1 controls are

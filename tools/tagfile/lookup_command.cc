@@ -19,28 +19,29 @@ constexpr std::size_t kBatch = 10000;
 
 struct Answer {
   std::string name;
-  std::string runtimeName;
+  std::string runtime_name;
   std::string server;
   HRESULT status = S_OK;
 };
 
-void LookUpBatch(INSInfo2* nameSpace, const std::vector<std::string>& names, std::vector<Answer>& answers) {
-  tf::Variant elementNames = StringArrayVariant(names);
+void LookUpBatch(INSInfo2* name_space, const std::vector<std::string>& names, std::vector<Answer>& answers) {
+  tf::Variant element_names = StringArrayVariant(names);
   tf::Variant servers;
-  tf::Variant runtimeNames;
+  tf::Variant runtime_names;
   tf::Variant errors;
-  tf::Variant noId;
-  const HRESULT status = nameSpace->LookupVar(*elementNames, *noId, 1, servers.Put(), runtimeNames.Put(), errors.Put());
+  tf::Variant no_id;
+  const HRESULT status =
+      name_space->LookupVar(*element_names, *no_id, 1, servers.Put(), runtime_names.Put(), errors.Put());
   ThrowIfFailed(status, "LookupVar failed");
-  const std::vector<std::string> serverTexts = ArrayTexts(*servers);
-  const std::vector<std::string> runtimeTexts = ArrayTexts(*runtimeNames);
+  const std::vector<std::string> server_texts = ArrayTexts(*servers);
+  const std::vector<std::string> runtime_texts = ArrayTexts(*runtime_names);
   const std::vector<LONG> codes = ArrayLongs(*errors);
   if (codes.size() != names.size()) throw ToolError("LookupVar handed back arrays of the wrong size");
   for (std::size_t i = 0; i < names.size(); ++i) {
     Answer answer{names[i], {}, {}, codes[i]};
     if (SUCCEEDED(answer.status)) {
-      if (i < runtimeTexts.size()) answer.runtimeName = runtimeTexts[i];
-      if (i < serverTexts.size()) answer.server = serverTexts[i];
+      if (i < runtime_texts.size()) answer.runtime_name = runtime_texts[i];
+      if (i < server_texts.size()) answer.server = server_texts[i];
     }
     answers.push_back(std::move(answer));
   }
@@ -51,7 +52,7 @@ void LookUpBatch(INSInfo2* nameSpace, const std::vector<std::string>& names, std
 int RunLookup(const Invocation& call) {
   const std::string& path = FileArgument(call, 2, static_cast<std::size_t>(-1));
   const auto& positionals = call.args.Positionals();
-  ModuleSession session(call.modulePath);
+  ModuleSession session(call.module_path);
   session.Open(path);
 
   std::vector<Answer> answers;
@@ -63,9 +64,9 @@ int RunLookup(const Invocation& call) {
   }
   session.Close();
 
-  const Answer* firstMissing = nullptr;
+  const Answer* first_missing = nullptr;
   for (const Answer& answer : answers) {
-    if (FAILED(answer.status) && firstMissing == nullptr) firstMissing = &answer;
+    if (FAILED(answer.status) && first_missing == nullptr) first_missing = &answer;
   }
   if (call.json) {
     JsonWriter json;
@@ -73,7 +74,7 @@ int RunLookup(const Invocation& call) {
     for (const Answer& answer : answers) {
       json.BeginObject().Key("name").String(answer.name);
       if (SUCCEEDED(answer.status)) {
-        json.Key("found").Bool(true).Key("runtimeName").String(answer.runtimeName);
+        json.Key("found").Bool(true).Key("runtimeName").String(answer.runtime_name);
         json.Key("server").String(answer.server);
       } else {
         json.Key("found").Bool(false).Key("status").String(StatusName(answer.status));
@@ -86,19 +87,19 @@ int RunLookup(const Invocation& call) {
     TextTable table({"NAME", "RUNTIME NAME", "SERVER"});
     for (const Answer& answer : answers) {
       if (SUCCEEDED(answer.status)) {
-        table.AddRow({answer.name, answer.runtimeName, answer.server});
+        table.AddRow({answer.name, answer.runtime_name, answer.server});
       } else {
         table.AddRow({answer.name, "not found: " + DescribeStatus(answer.status), ""});
       }
     }
     table.Print(call.out);
   }
-  if (firstMissing != nullptr) {
+  if (first_missing != nullptr) {
     std::size_t missing = 0;
     for (const Answer& answer : answers) missing += FAILED(answer.status) ? 1 : 0;
-    const std::string what = missing == 1 ? "not found: " + firstMissing->name
-                                          : std::to_string(missing) + " names not found, first " + firstMissing->name;
-    ThrowStatus(firstMissing->status, what);
+    const std::string what = missing == 1 ? "not found: " + first_missing->name
+                                          : std::to_string(missing) + " names not found, first " + first_missing->name;
+    ThrowStatus(first_missing->status, what);
   }
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tfplatform/apartment/apartment.h"
 #include "tfplatform/activation/activation.h"
+#include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tools/tagfile/progress_display.h"
 #include "tools/tagfile/tool_error.h"
@@ -57,15 +57,15 @@ LoadedModule::~LoadedModule() {
   if (can_unload_now_ != nullptr && can_unload_now_() == S_OK) ::dlclose(handle_);
 }
 
-ModuleSession::ModuleSession(const std::string& moduleOverride) {
+ModuleSession::ModuleSession(const std::string& module_override) {
   tf::ComPtr<IClassFactory> factory;
   HRESULT status = REGDB_E_CLASSNOTREG;
-  if (moduleOverride.empty()) {
+  if (module_override.empty()) {
     status = CoGetClassObject(CLSID_TagFileServer, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid());
     if (SUCCEEDED(status)) source_ = "registered class";
   }
   if (status == REGDB_E_CLASSNOTREG) {
-    const std::string path = ModulePath(moduleOverride);
+    const std::string path = ModulePath(module_override);
     module_.Load(path);
     status = module_.GetClassObject()(CLSID_TagFileServer, IID_IClassFactory, factory.PutVoid());
     source_ = path;

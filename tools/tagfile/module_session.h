@@ -50,7 +50,7 @@ class ModuleSession {
  public:
   // `moduleOverride`: the --module path; empty to use the registered class or
   // the default module file.
-  explicit ModuleSession(const std::string& moduleOverride);
+  explicit ModuleSession(const std::string& module_override);
   ~ModuleSession();
   ModuleSession(const ModuleSession&) = delete;
   ModuleSession& operator=(const ModuleSession&) = delete;

@@ -26,15 +26,15 @@ struct ModuleCloser {
 std::string RegistryTrouble() {
   const tf::RegistryFileReport report = tf::CheckRegistryFile();
   const std::string file = "the registry file " + report.path;
-  if (report.readStatus == ERROR_BADDB) {
+  if (report.read_status == ERROR_BADDB) {
     const std::string where = report.line > 0 ? "line " + std::to_string(report.line) + ": " : std::string();
     return file + " does not parse (ERROR_BADDB): " + where + report.problem + "; mend it by hand";
   }
-  if (report.readStatus != ERROR_SUCCESS) return file + " cannot be read (" + Win32ErrorName(report.readStatus) + ")";
-  if (report.writeStatus == ERROR_CANTWRITE)
+  if (report.read_status != ERROR_SUCCESS) return file + " cannot be read (" + Win32ErrorName(report.read_status) + ")";
+  if (report.write_status == ERROR_CANTWRITE)
     return file + " cannot be written (ERROR_CANTWRITE): neither its folder nor the folder's parent exists";
-  if (report.writeStatus != ERROR_SUCCESS)
-    return file + " cannot be written (" + Win32ErrorName(report.writeStatus) + ")";
+  if (report.write_status != ERROR_SUCCESS)
+    return file + " cannot be written (" + Win32ErrorName(report.write_status) + ")";
   return {};
 }
 
@@ -44,9 +44,9 @@ void RegisterModule(const std::string& path) {
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   std::unique_ptr<void, ModuleCloser> module(::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!module) throw ToolError("cannot load " + path + ": " + ::dlerror());
-  auto registerServer = reinterpret_cast<HRESULT (*)()>(::dlsym(module.get(), "DllRegisterServer"));
-  if (registerServer == nullptr) throw ToolError("cannot register " + path + ": the module has no DllRegisterServer");
-  const HRESULT status = registerServer();
+  auto register_server = reinterpret_cast<HRESULT (*)()>(::dlsym(module.get(), "DllRegisterServer"));
+  if (register_server == nullptr) throw ToolError("cannot register " + path + ": the module has no DllRegisterServer");
+  const HRESULT status = register_server();
   if (SUCCEEDED(status)) return;
   // The module answers with a status alone; the registry file usually tells
   // why it could not write its entries.

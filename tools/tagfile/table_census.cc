@@ -82,11 +82,11 @@ TagFileCensus TakeCensus(const std::string& path) {
       for (; !rows->IsEOF(); rows->MoveNext()) {
         ResourceCensus resource;
         resource.name = Text(*rows, 0);
-        resource.vextPath = Text(*rows, 1);
-        resource.symbolic = resource.vextPath == kSymbolic;
+        resource.vext_path = Text(*rows, 1);
+        resource.symbolic = resource.vext_path == kSymbolic;
         census.resources.push_back(std::move(resource));
       }
-      census.resourceRows = static_cast<long>(census.resources.size());
+      census.resource_rows = static_cast<long>(census.resources.size());
       rows->Close();
     }
     for (ResourceCensus& resource : census.resources) {
@@ -95,9 +95,9 @@ TagFileCensus TakeCensus(const std::string& path) {
         resource.tables.push_back({table, CountRows(*database, table)});
       }
     }
-    const std::optional<long> lookupRows = CountRows(*database, std::string(kLookupTable));
-    census.lookupTableExists = lookupRows.has_value();
-    census.lookupRows = lookupRows.value_or(0);
+    const std::optional<long> lookup_rows = CountRows(*database, std::string(kLookupTable));
+    census.lookup_table_exists = lookup_rows.has_value();
+    census.lookup_rows = lookup_rows.value_or(0);
     database->Close();
     workspace->Close();
   } catch (const tf::dao::DaoError& error) {
@@ -125,10 +125,10 @@ ResourceTraces FindResourceTraces(const std::string& path) {
     std::string name = database.TableDef(i).name;
     if (Folded(name) == Folded(kResourceTable)) {
       std::unique_ptr<tf::dao::Recordset> rows = database.OpenRecordset("[Resource]", tf::dao::dbOpenDynaset);
-      traces.resourceRows = rows->RecordCount();
+      traces.resource_rows = rows->RecordCount();
       rows->Close();
     } else if (Folded(name) != Folded(kLookupTable)) {
-      traces.otherTables.push_back(std::move(name));
+      traces.other_tables.push_back(std::move(name));
     }
   }
   return traces;

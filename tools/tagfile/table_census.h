@@ -20,16 +20,16 @@ struct TableCount {
 
 struct ResourceCensus {
   std::string name;
-  std::string vextPath;
+  std::string vext_path;
   bool symbolic = false;           // Vext Path exactly "<Symbolic>"
   std::vector<TableCount> tables;  // Tag List, Structure, Bounds, Block, Connection
 };
 
 struct TagFileCensus {
-  long resourceRows = 0;
+  long resource_rows = 0;
   std::vector<ResourceCensus> resources;
-  bool lookupTableExists = false;
-  long lookupRows = 0;
+  bool lookup_table_exists = false;
+  long lookup_rows = 0;
 };
 
 // Throws a ToolError "cannot open PATH: <status>" when the engine cannot
@@ -46,9 +46,9 @@ bool LookupTableExists(const std::string& path);
 // have made a resource's tables and no Resource row). Raises the engine's
 // tf::dao::DaoError when it cannot read the file.
 struct ResourceTraces {
-  long resourceRows = 0;
-  std::vector<std::string> otherTables;
-  bool Empty() const { return resourceRows == 0 && otherTables.empty(); }
+  long resource_rows = 0;
+  std::vector<std::string> other_tables;
+  bool Empty() const { return resource_rows == 0 && other_tables.empty(); }
 };
 ResourceTraces FindResourceTraces(const std::string& path);
 

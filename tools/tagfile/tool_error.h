@@ -17,8 +17,8 @@ inline constexpr int kExitUsage = 2;
 
 class ToolError : public std::runtime_error {
  public:
-  explicit ToolError(const std::string& message, int exitStatus = kExitFailure)
-      : std::runtime_error(message), exit_status_(exitStatus) {}
+  explicit ToolError(const std::string& message, int exit_status = kExitFailure)
+      : std::runtime_error(message), exit_status_(exit_status) {}
   int ExitStatus() const { return exit_status_; }
 
  private:

@@ -65,14 +65,14 @@ std::vector<tf::Variant> ArrayElements(const VARIANT& given) {
   LONG upper = -1;
   SafeArrayGetLBound(array, 1, &lower);
   SafeArrayGetUBound(array, 1, &upper);
-  const VARTYPE elementType = static_cast<VARTYPE>(value.vt & VT_TYPEMASK);
+  const VARTYPE element_type = static_cast<VARTYPE>(value.vt & VT_TYPEMASK);
   for (LONG i = lower; i <= upper; ++i) {
     tf::Variant element;
     VARIANT* slot = element.Get();
-    if (elementType == VT_VARIANT) {
+    if (element_type == VT_VARIANT) {
       ThrowIfFailed(SafeArrayGetElement(array, &i, slot), "cannot read an array element");
     } else {
-      slot->vt = elementType;
+      slot->vt = element_type;
       // The union's first bytes receive the element; SafeArrayGetElement
       // copies texts and adds references, so the variant owns what it holds.
       ThrowIfFailed(SafeArrayGetElement(array, &i, &slot->llVal), "cannot read an array element");

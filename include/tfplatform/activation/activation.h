@@ -20,6 +20,7 @@
 #include "tfplatform/activation/class_factory.h"
 #include "tfplatform/com/task_mem.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 enum CLSCTX : DWORD {
   CLSCTX_INPROC_SERVER = 0x1,
   CLSCTX_INPROC_HANDLER = 0x2,
@@ -73,3 +74,4 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
 // that serves a "Single" class is asked only on the main apartment's thread.
 void CoFreeUnusedLibraries();
 }
+// NOLINTEND(readability-identifier-naming)

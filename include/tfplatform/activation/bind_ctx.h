@@ -5,6 +5,7 @@
 
 #include "tfplatform/com/unknown.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Bind options. A new bind context holds grfFlags 0, grfMode STGM_READWRITE and
 // no deadline (0).
 struct BIND_OPTS {
@@ -53,3 +54,4 @@ extern "C" {
 // reserved must be 0.
 HRESULT CreateBindCtx(DWORD reserved, IBindCtx** ppbc);
 }
+// NOLINTEND(readability-identifier-naming)

@@ -4,6 +4,7 @@
 
 #include "tfplatform/com/unknown.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IClassFactory : IUnknown {
   // A new instance queried for riid. With an outer object the instance is
   // aggregated, and then riid must be IUnknown (else CLASS_E_NOAGGREGATION).
@@ -16,3 +17,4 @@ struct IClassFactory : IUnknown {
 };
 using LPCLASSFACTORY = IClassFactory*;
 TF_DECLARE_INTERFACE_ID(IClassFactory, "00000001-0000-0000-C000-000000000046")
+// NOLINTEND(readability-identifier-naming)

@@ -5,6 +5,7 @@
 
 #include "tfplatform/activation/moniker.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IEnumUnknown;  // not offered by our platform
 TF_DECLARE_INTERFACE_ID(IEnumUnknown, "00000100-0000-0000-C000-000000000046")
 
@@ -46,3 +47,4 @@ struct IOleItemContainer : IOleContainer {
   ~IOleItemContainer() = default;
 };
 TF_DECLARE_INTERFACE_ID(IOleItemContainer, "0000011C-0000-0000-C000-000000000046")
+// NOLINTEND(readability-identifier-naming)

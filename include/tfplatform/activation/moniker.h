@@ -12,6 +12,7 @@
 #include "tfplatform/activation/bind_ctx.h"
 #include "tfplatform/activation/persist.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IMoniker;
 struct IEnumMoniker;  // not offered by our platform
 TF_DECLARE_INTERFACE_ID(IEnumMoniker, "00000102-0000-0000-C000-000000000046")
@@ -94,3 +95,4 @@ HRESULT BindMoniker(IMoniker* pmk, DWORD grfOpt, REFIID iidResult, void** ppvRes
 // options when pBindOptions is not null.
 HRESULT CoGetObject(LPCWSTR pszName, BIND_OPTS* pBindOptions, REFIID riid, void** ppv);
 }
+// NOLINTEND(readability-identifier-naming)

@@ -4,6 +4,7 @@
 
 #include "tfplatform/com/unknown.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Access modes given to IPersistFile::Load and kept in bind options.
 constexpr DWORD STGM_READ = 0x00000000;
 constexpr DWORD STGM_WRITE = 0x00000001;
@@ -50,3 +51,4 @@ struct IPersistFile : IPersist {
   ~IPersistFile() = default;
 };
 TF_DECLARE_INTERFACE_ID(IPersistFile, "0000010B-0000-0000-C000-000000000046")
+// NOLINTEND(readability-identifier-naming)

@@ -12,6 +12,7 @@
 
 #include "tfplatform/com/status.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 enum COINIT : DWORD {
   COINIT_MULTITHREADED = 0x0,
   COINIT_APARTMENTTHREADED = 0x2,
@@ -30,6 +31,7 @@ HRESULT CoInitializeEx(void* reserved, DWORD coinit);
 // its apartment. Without a matching call it does nothing.
 void CoUninitialize();
 }
+// NOLINTEND(readability-identifier-naming)
 
 namespace tf::apartment {
 

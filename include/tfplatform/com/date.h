@@ -7,11 +7,12 @@
 
 #include "tfplatform/com/types.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct SYSTEMTIME {
   WORD wYear;
-  WORD wMonth;  // 1..12
+  WORD wMonth;      // 1..12
   WORD wDayOfWeek;  // 0 = Sunday
-  WORD wDay;    // 1..31
+  WORD wDay;        // 1..31
   WORD wHour;
   WORD wMinute;
   WORD wSecond;
@@ -23,6 +24,7 @@ extern "C" {
 INT SystemTimeToVariantTime(const SYSTEMTIME* time, DATE* date);
 INT VariantTimeToSystemTime(DATE date, SYSTEMTIME* time);
 }
+// NOLINTEND(readability-identifier-naming)
 
 namespace tf {
 

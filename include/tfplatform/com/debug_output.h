@@ -5,8 +5,10 @@
 
 #include "tfplatform/com/types.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 extern "C" {
 void OutputDebugStringA(LPCSTR text);
 void OutputDebugStringW(LPCWSTR text);
 }
 #define OutputDebugString OutputDebugStringA
+// NOLINTEND(readability-identifier-naming)

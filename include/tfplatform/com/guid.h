@@ -8,6 +8,7 @@
 
 #include "tfplatform/com/types.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct GUID {
   std::uint32_t Data1;
   std::uint16_t Data2;
@@ -36,6 +37,7 @@ constexpr GUID CLSID_NULL = GUID_NULL;
 inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
 inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
 inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return a == b; }
+// NOLINTEND(readability-identifier-naming)
 
 namespace tf {
 
@@ -69,12 +71,14 @@ constexpr bool ParseGuid(const Char* text, std::size_t length, GUID& out) {
       continue;
     }
     const auto hi = static_cast<char>(text[i]) == text[i] ? detail::HexDigit(static_cast<char>(text[i])) : -1;
-    const auto lo = static_cast<char>(text[i + 1]) == text[i + 1] ? detail::HexDigit(static_cast<char>(text[i + 1])) : -1;
+    const auto lo =
+        static_cast<char>(text[i + 1]) == text[i + 1] ? detail::HexDigit(static_cast<char>(text[i + 1])) : -1;
     if (hi < 0 || lo < 0) return false;
     bytes[b++] = static_cast<std::uint8_t>(hi * 16 + lo);
     i += 2;
   }
-  out.Data1 = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
+  out.Data1 =
+      (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
   out.Data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
   out.Data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
   for (int i = 0; i < 8; ++i) out.Data4[i] = bytes[8 + i];
@@ -100,14 +104,15 @@ constexpr const IID& IidOf() {
 
 }  // namespace tf
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 #define __uuidof(Interface) (::tf::IidOf<Interface>())
 
 // Declares IID_<Interface> and makes `tf::IidOf<Interface>()` name it.
-#define TF_DECLARE_INTERFACE_ID(Interface, text)       \
+#define TF_DECLARE_INTERFACE_ID(Interface, text)               \
   inline constexpr IID IID_##Interface = ::tf::MakeGuid(text); \
-  template <>                                          \
-  struct tf::InterfaceId<Interface> {                  \
-    static constexpr const IID& value = IID_##Interface; \
+  template <>                                                  \
+  struct tf::InterfaceId<Interface> {                          \
+    static constexpr const IID& value = IID_##Interface;       \
   };
 
 // Formats a GUID in the braced upper-case form into `buffer`, which must hold
@@ -117,6 +122,7 @@ extern "C" int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int length);
 // Parses the braced form. CLSIDFromString also accepts a ProgID registered in
 // the registry (that part lives with activation).
 extern "C" HRESULT IIDFromString(LPCOLESTR text, IID* out);
+// NOLINTEND(readability-identifier-naming)
 
 namespace tf {
 // The braced upper-case form as narrow text, for registry keys and messages.

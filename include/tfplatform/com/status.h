@@ -3,6 +3,7 @@
 
 #include "tfplatform/com/types.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 #define TF_HR(value) static_cast<HRESULT>(static_cast<std::uint32_t>(value))
 
 constexpr HRESULT S_OK = 0;
@@ -88,3 +89,4 @@ constexpr HRESULT HRESULT_FROM_WIN32(LONG code) {
   return code <= 0 ? static_cast<HRESULT>(code)
                    : static_cast<HRESULT>((static_cast<std::uint32_t>(code) & 0xFFFF) | 0x80070000u);
 }
+// NOLINTEND(readability-identifier-naming)

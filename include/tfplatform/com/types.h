@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 using HRESULT = std::int32_t;
 using SCODE = std::int32_t;
 using LONG = std::int32_t;
@@ -86,3 +87,4 @@ union ULARGE_INTEGER {
   } u;
   ULONGLONG QuadPart;
 };
+// NOLINTEND(readability-identifier-naming)

@@ -16,10 +16,10 @@ class SafeArray {
   // Takes ownership of an array.
   static SafeArray Adopt(SAFEARRAY* array);
   // A one-dimensional array; empty (null) when it cannot be made.
-  static SafeArray CreateVector(VARTYPE vt, LONG lowerBound, ULONG count);
+  static SafeArray CreateVector(VARTYPE vt, LONG lower_bound, ULONG count);
   // A two-dimensional array: dimension 1 (the leftmost index, varying
   // fastest) then dimension 2.
-  static SafeArray Create2D(VARTYPE vt, LONG lowerBound1, ULONG count1, LONG lowerBound2, ULONG count2);
+  static SafeArray Create2D(VARTYPE vt, LONG lower_bound1, ULONG count1, LONG lower_bound2, ULONG count2);
 
   SafeArray(SafeArray&& other) noexcept : array_(std::exchange(other.array_, nullptr)) {}
   SafeArray& operator=(SafeArray&& other) noexcept;
@@ -67,7 +67,7 @@ class SafeArrayData {
   SafeArrayData(const SafeArrayData&) = delete;
   SafeArrayData& operator=(const SafeArrayData&) = delete;
 
-  HRESULT status() const { return status_; }
+  HRESULT Status() const { return status_; }
   // Null when access failed or the array has no element.
   T* get() const { return data_; }
   T& operator[](std::size_t i) const { return data_[i]; }

@@ -6,6 +6,7 @@
 #include "tfplatform/com/guid.h"
 #include "tfplatform/com/status.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IUnknown {
   STDMETHOD(QueryInterface)(REFIID riid, void** ppvObject) = 0;
   STDMETHOD_(ULONG, AddRef)() = 0;
@@ -23,3 +24,4 @@ struct IUnknown {
 using LPUNKNOWN = IUnknown*;
 
 TF_DECLARE_INTERFACE_ID(IUnknown, "00000000-0000-0000-C000-000000000046")
+// NOLINTEND(readability-identifier-naming)

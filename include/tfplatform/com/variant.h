@@ -4,6 +4,7 @@
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/com/unknown.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IDispatch;
 
 using VARTYPE = std::uint16_t;
@@ -230,3 +231,4 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
 // DISP_E_ARRAYISLOCKED while locked and leaves the array as it was on failure.
 HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastDimension);
 }
+// NOLINTEND(readability-identifier-naming)

@@ -30,8 +30,8 @@ class Engine {
   // Writes a compacted copy of `source` to `destination`, which must not
   // exist (3204 when it does). `locale` is accepted as the engine's locale
   // text. Runs outside any transaction.
-  void CompactDatabase(std::string_view source, std::string_view destination,
-                       std::string_view locale = dbLangGeneral, int options = 0);
+  void CompactDatabase(std::string_view source, std::string_view destination, std::string_view locale = dbLangGeneral,
+                       int options = 0);
 
   // Declares an index the system's filters need (see ExtraIndex).
   void DeclareExtraIndex(ExtraIndex index);
@@ -58,7 +58,7 @@ class Workspace {
   // `path` is a file system path as SQLite will be given it (already resolved).
   // `connect` is accepted and ignored. A file that is not a database raises
   // 3049; a missing file 3024; a locked one 3260.
-  std::unique_ptr<Database> OpenDatabase(std::string_view path, bool exclusive = false, bool readOnly = false,
+  std::unique_ptr<Database> OpenDatabase(std::string_view path, bool exclusive = false, bool read_only = false,
                                          std::string_view connect = {});
   // Creates a new, empty database file; 3204 when the file exists.
   std::unique_ptr<Database> CreateDatabase(std::string_view path, std::string_view locale = dbLangGeneral,

@@ -23,6 +23,7 @@ enum class FieldType : int {
   kMemo = 12,
 };
 
+// NOLINTBEGIN(readability-identifier-naming): the engine's documented constants
 // Field attributes.
 constexpr long dbFixedField = 0x1;
 constexpr long dbVariableField = 0x2;
@@ -44,6 +45,7 @@ constexpr int dbFailOnError = 0x80;
 
 // The locale text new databases are created with.
 inline constexpr const char* dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";
+// NOLINTEND(readability-identifier-naming)
 
 struct FieldInfo {
   std::string name;
@@ -51,8 +53,8 @@ struct FieldInfo {
   long size = 0;        // characters for text fields; informational otherwise
   long attributes = 0;  // dbAutoIncrField, dbUpdatableField, ...
   bool required = false;
-  bool allowZeroLength = false;
-  int ordinalPosition = 0;  // position in the table, from 0 (filled when read back)
+  bool allow_zero_length = false;
+  int ordinal_position = 0;  // position in the table, from 0 (filled when read back)
 };
 
 struct IndexField {
@@ -66,22 +68,22 @@ struct IndexInfo {
   bool primary = false;
   bool unique = false;
   bool required = false;
-  bool ignoreNulls = false;
+  bool ignore_nulls = false;
   bool clustered = false;
 };
 
 struct TableDefInfo {
   std::string name;
-  std::vector<FieldInfo> fields;    // in column order
-  std::vector<IndexInfo> indexes;   // those appended with the table; the layer's own extra indexes are not listed
+  std::vector<FieldInfo> fields;   // in column order
+  std::vector<IndexInfo> indexes;  // those appended with the table; the layer's own extra indexes are not listed
 };
 
 struct RelationInfo {
   std::string name;
-  std::string table;         // the primary table
-  std::string foreignTable;  // the table whose rows depend on the primary table's
+  std::string table;          // the primary table
+  std::string foreign_table;  // the table whose rows depend on the primary table's
   std::string field;
-  std::string foreignField;
+  std::string foreign_field;
   long attributes = 0;
 };
 
@@ -91,7 +93,7 @@ struct RelationInfo {
 // writable. It serves the filters the system runs; it is never listed among a
 // table's indexes.
 struct ExtraIndex {
-  std::string tablePrefix;
+  std::string table_prefix;
   std::string suffix;  // distinguishes the index names of one table
   std::vector<std::string> columns;
 };

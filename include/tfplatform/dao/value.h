@@ -19,7 +19,7 @@ class Value {
   // An automation date: days since 30 December 1899, the time as the fraction.
   static Value Date(double v) { return Value(Kind::kDate, 0, v, {}); }
 
-  Kind kind() const { return kind_; }
+  Kind GetKind() const { return kind_; }
   bool IsNull() const { return kind_ == Kind::kNull; }
 
   // Numbers convert between each other (a double to an integer rounds half
@@ -33,7 +33,8 @@ class Value {
   friend bool operator==(const Value&, const Value&) = default;
 
  private:
-  Value(Kind kind, std::int64_t i, double d, std::string t) : kind_(kind), integer_(i), double_(d), text_(std::move(t)) {}
+  Value(Kind kind, std::int64_t i, double d, std::string t)
+      : kind_(kind), integer_(i), double_(d), text_(std::move(t)) {}
 
   Kind kind_ = Kind::kNull;
   std::int64_t integer_ = 0;

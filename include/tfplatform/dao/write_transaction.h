@@ -18,7 +18,7 @@ class Database;
 // holds the write lock after `lockWait`, 3027 on a read-only database.
 class WriteTransaction {
  public:
-  WriteTransaction(Database& database, std::chrono::milliseconds lockWait);
+  WriteTransaction(Database& database, std::chrono::milliseconds lock_wait);
   ~WriteTransaction();
 
   // False once a storage failure (disk full, I/O error) has rolled the

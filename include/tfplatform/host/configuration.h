@@ -17,6 +17,7 @@
 #include "tfplatform/com/unknown.h"
 #include "tfplatform/com/variant.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IHostConfiguration : IUnknown {
   // The table named TableName as a variant holding a two-dimensional array
   // whose first dimension runs over the rows and whose second over the
@@ -47,3 +48,4 @@ constexpr HRESULT HOSTCONFIG_E_SYNTAX = TF_HR(0x8007000D);  // as ERROR_INVALID_
 // A file that does not exist: HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); one
 // that may not be read (or is a folder): E_ACCESSDENIED; any other read
 // failure: E_FAIL.
+// NOLINTEND(readability-identifier-naming)

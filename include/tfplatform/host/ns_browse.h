@@ -5,6 +5,7 @@
 
 #include "tfplatform/com/dispatch.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Bits of the Ordering argument of a listing. Parameters are typed LONG
 // because callers combine the bits.
 enum NSOrderingFlags : LONG {
@@ -41,3 +42,4 @@ struct INSEntries : IDispatch {
   ~INSEntries() = default;
 };
 TF_DECLARE_INTERFACE_ID(INSEntries, "D783566B-C49E-4583-B2E6-2F61D33B66AF")
+// NOLINTEND(readability-identifier-naming)

@@ -6,6 +6,7 @@
 #include "tfplatform/host/ns_browse.h"
 #include "tfplatform/host/ns_status.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // FullName arguments: 0 means the names are relative to the current position,
 // any other value that they are full element names. ID arguments are reserved
 // and not read. The array arguments are variants holding one-dimensional
@@ -44,3 +45,4 @@ struct INSInfo2 : IDispatch {
   ~INSInfo2() = default;
 };
 TF_DECLARE_INTERFACE_ID(INSInfo2, "C026BF27-4F2A-4D4D-9DC6-04DC7DE91884")
+// NOLINTEND(readability-identifier-naming)

@@ -39,6 +39,7 @@
 #include "tfplatform/com/status.h"
 #include "tfplatform/com/types.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct HKEY__;
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
@@ -177,6 +178,7 @@ LONG RegCloseKey(HKEY hKey);
 #define RegDeleteTreeA RegDeleteTree
 #define RegEnumKeyExA RegEnumKeyEx
 #define RegEnumValueA RegEnumValue
+// NOLINTEND(readability-identifier-naming)
 
 namespace tf {
 

@@ -14,7 +14,7 @@ struct RegistryFileReport {
   std::string path;  // TFSERVER_REGISTRY, else /etc/tfserver/registry
   // What the registry functions answer on reading the file now: ERROR_SUCCESS
   // (a missing or empty file too), ERROR_BADDB, ERROR_ACCESS_DENIED, ...
-  LONG readStatus = ERROR_SUCCESS;
+  LONG read_status = ERROR_SUCCESS;
   // ERROR_BADDB: the first line that breaks the format, 1 for the first line;
   // 0 when the file as a whole is at fault (it lacks its end line).
   std::size_t line = 0;
@@ -24,7 +24,7 @@ struct RegistryFileReport {
   // ERROR_ACCESS_DENIED (the file has no write permission, or its folder may
   // not be written), or ERROR_CANTWRITE (neither the folder nor its parent
   // exists).
-  LONG writeStatus = ERROR_SUCCESS;
+  LONG write_status = ERROR_SUCCESS;
 };
 
 // Looks at the registry file as it stands; changes nothing and never throws

@@ -1,4 +1,4 @@
-#include "activation_fixture.h"
+#include "tests/platform/activation/activation_fixture.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -43,8 +43,8 @@ std::wstring TakeTaskText(LPOLESTR text) {
 void ActivationTest::SetUp() {
   ::setenv("TFSERVER_REGISTRY", (folder_ / "registry").c_str(), 1);
 
-  const std::string document = GuidToString(CLSID_TestDocument);
-  const std::string free_document = GuidToString(CLSID_TestFreeDocument);
+  const std::string document = GuidToString(kClsidTestDocument);
+  const std::string free_document = GuidToString(kClsidTestFreeDocument);
   // The version-independent ProgID names its class only through CurVer.
   SetClassesText("Test.Document.1\\CLSID", nullptr, document);
   SetClassesText("Test.Document", nullptr, "Test document");

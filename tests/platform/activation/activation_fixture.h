@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "test_module.h"
+#include "tests/platform/activation/test_module.h"
 #include "tests/support/temp_folder.h"
 #include "tfplatform/activation/activation.h"
 #include "tfplatform/apartment/apartment.h"
@@ -45,7 +45,7 @@ class ActivationTest : public ::testing::Test {
   std::string MakeFile(const std::string& name) const;
 
   test_support::TempFolder temp_folder_;
-  const std::filesystem::path& folder_ = temp_folder_.path();
+  const std::filesystem::path& folder_ = temp_folder_.Path();
 };
 
 // The same, with the calling thread in the main single-threaded apartment.

@@ -2,8 +2,8 @@
 // the registry, the main apartment's classes, and unloading unused modules.
 #include <thread>
 
-#include "activation_fixture.h"
-#include "plain_file.h"
+#include "tests/platform/activation/activation_fixture.h"
+#include "tests/platform/activation/plain_file.h"
 #include "tfplatform/com/text.h"
 
 namespace tf::activation_test {
@@ -18,17 +18,17 @@ void OnThread(Body body) {
 TEST_F(ActivationTest, ProgIdsGiveTheirClassFollowingCurVer) {
   CLSID clsid;
   ASSERT_EQ(CLSIDFromProgID(L"Test.Document.1", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_TestDocument);
+  EXPECT_EQ(clsid, kClsidTestDocument);
   ASSERT_EQ(CLSIDFromProgID(L"test.document", &clsid), S_OK);  // no CLSID of its own: its CurVer's
-  EXPECT_EQ(clsid, CLSID_TestDocument);
+  EXPECT_EQ(clsid, kClsidTestDocument);
   ASSERT_EQ(CLSIDFromString(L"Test.FreeDocument", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_TestFreeDocument);
+  EXPECT_EQ(clsid, kClsidTestFreeDocument);
   ASSERT_EQ(CLSIDFromString(L"{de2f7c11-776a-4ffd-897c-58ccc1f96761}", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_TestDocument);
+  EXPECT_EQ(clsid, kClsidTestDocument);
   LPOLESTR prog_id = nullptr;
-  ASSERT_EQ(ProgIDFromCLSID(CLSID_TestDocument, &prog_id), S_OK);
+  ASSERT_EQ(ProgIDFromCLSID(kClsidTestDocument, &prog_id), S_OK);
   EXPECT_EQ(TakeTaskText(prog_id), L"Test.Document.1");
-  EXPECT_EQ(ProgIDFromCLSID(CLSID_TestFreeDocument, &prog_id), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(ProgIDFromCLSID(kClsidTestFreeDocument, &prog_id), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(prog_id, nullptr);
 }
 
@@ -45,7 +45,7 @@ TEST_F(ActivationTest, TextsThatNameNoClassAreRefused) {
       L"{DE2F7C11-776A-4FFD-897C-58CCC1F9676X}",
   };
   for (const wchar_t* text : cases) {
-    CLSID clsid = CLSID_TestDocument;
+    CLSID clsid = kClsidTestDocument;
     EXPECT_EQ(CLSIDFromString(text, &clsid), CO_E_CLASSSTRING) << WideToUtf8(text);
     EXPECT_EQ(clsid, CLSID_NULL) << WideToUtf8(text);
     if (text[0] != L'{') {
@@ -64,34 +64,34 @@ TEST_F(ActivationTest, ActivationNeedsAnApartment) {
             CO_E_NOTINITIALIZED);
   EXPECT_EQ(cookie, 0u);
   ComPtr<IUnknown> object;
-  EXPECT_EQ(CoCreateInstance(CLSID_TestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
+  EXPECT_EQ(CoCreateInstance(kClsidTestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
             CO_E_NOTINITIALIZED);
-  EXPECT_EQ(CoGetClassObject(CLSID_TestDocument, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, object.PutVoid()),
+  EXPECT_EQ(CoGetClassObject(kClsidTestDocument, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, object.PutVoid()),
             CO_E_NOTINITIALIZED);
   EXPECT_FALSE(object);
-  EXPECT_EQ(factory.references(), 0u);
+  EXPECT_EQ(factory.References(), 0u);
 }
 
 TEST_F(ApartmentActivationTest, ClassesRegisteredInCodeComeFirstUntilRevoked) {
   PlainFileFactory factory;
   DWORD cookie = 0;
-  ASSERT_EQ(CoRegisterClassObject(CLSID_TestDocument, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+  ASSERT_EQ(CoRegisterClassObject(kClsidTestDocument, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
             S_OK);
   EXPECT_NE(cookie, 0u);
   for (int i = 0; i < 2; ++i) {
     ComPtr<IPersistFile> file;
-    ASSERT_EQ(CoCreateInstance(CLSID_TestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
+    ASSERT_EQ(CoCreateInstance(kClsidTestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
               S_OK);
     ComPtr<IOleItemContainer> container;
     EXPECT_EQ(file.As(container), E_NOINTERFACE);  // a plain file, not the module's document
   }
-  EXPECT_EQ(factory.created(), 2);
+  EXPECT_EQ(factory.Created(), 2);
   // A context the registration does not serve falls through to the registry.
   ComPtr<IUnknown> object;
-  EXPECT_EQ(CoCreateInstance(CLSID_TestDocument, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, object.PutVoid()),
+  EXPECT_EQ(CoCreateInstance(kClsidTestDocument, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, object.PutVoid()),
             REGDB_E_CLASSNOTREG);
   ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
-  EXPECT_EQ(factory.references(), 0u);
+  EXPECT_EQ(factory.References(), 0u);
   EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
   EXPECT_EQ(CoCreateInstance(kPlainFile, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
             REGDB_E_CLASSNOTREG);
@@ -138,7 +138,7 @@ TEST_F(ApartmentActivationTest, BrokenRegistrationsFail) {
       {kRelativeModule, CLSCTX_INPROC_SERVER, CO_E_DLLNOTFOUND},
       {kNotAModule, CLSCTX_INPROC_SERVER, CO_E_ERRORINDLL},
       {kNoEntryPoint, CLSCTX_INPROC_SERVER, CO_E_ERRORINDLL},
-      {CLSID_TestDocument, CLSCTX_LOCAL_SERVER, REGDB_E_CLASSNOTREG},  // only in-process servers
+      {kClsidTestDocument, CLSCTX_LOCAL_SERVER, REGDB_E_CLASSNOTREG},  // only in-process servers
   };
   for (const Case& c : cases) {
     ComPtr<IUnknown> object;
@@ -146,7 +146,7 @@ TEST_F(ApartmentActivationTest, BrokenRegistrationsFail) {
         << GuidToString(c.clsid);
     EXPECT_FALSE(object);
   }
-  EXPECT_EQ(CoCreateInstance(CLSID_TestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(CoCreateInstance(kClsidTestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, nullptr), E_POINTER);
 }
 
 TEST_F(ApartmentActivationTest, SingleClassesAreMadeOnlyOnTheMainApartmentsThread) {
@@ -154,28 +154,28 @@ TEST_F(ApartmentActivationTest, SingleClassesAreMadeOnlyOnTheMainApartmentsThrea
     OnThread([mode] {
       ASSERT_EQ(CoInitializeEx(nullptr, mode), S_OK);
       ComPtr<IUnknown> object;
-      EXPECT_EQ(CoCreateInstance(CLSID_TestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
+      EXPECT_EQ(CoCreateInstance(kClsidTestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
                 RPC_E_WRONG_THREAD);
       EXPECT_EQ(
-          CoGetClassObject(CLSID_TestDocument, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, object.PutVoid()),
+          CoGetClassObject(kClsidTestDocument, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, object.PutVoid()),
           RPC_E_WRONG_THREAD);
       // A class of another threading model is made on any thread in an apartment.
-      EXPECT_EQ(CoCreateInstance(CLSID_TestFreeDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
+      EXPECT_EQ(CoCreateInstance(kClsidTestFreeDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
                 S_OK);
       object = nullptr;
       CoUninitialize();
     });
   }
   ComPtr<IUnknown> object;
-  EXPECT_EQ(CoCreateInstance(CLSID_TestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()), S_OK);
+  EXPECT_EQ(CoCreateInstance(kClsidTestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()), S_OK);
 }
 
 TEST_F(ApartmentActivationTest, UnusedModuleIsUnloadedAndNotBefore) {
   ComPtr<IPersistFile> file;
-  ASSERT_EQ(CoCreateInstance(CLSID_TestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
+  ASSERT_EQ(CoCreateInstance(kClsidTestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
             S_OK);
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(CoGetClassObject(CLSID_TestDocument, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()),
+  ASSERT_EQ(CoGetClassObject(kClsidTestDocument, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()),
             S_OK);
   ASSERT_EQ(factory->LockServer(TRUE), S_OK);
   factory = nullptr;
@@ -186,7 +186,7 @@ TEST_F(ApartmentActivationTest, UnusedModuleIsUnloadedAndNotBefore) {
   CoFreeUnusedLibraries();
   EXPECT_TRUE(IsTestModuleLoaded());  // still locked
 
-  ASSERT_EQ(CoGetClassObject(CLSID_TestDocument, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()),
+  ASSERT_EQ(CoGetClassObject(kClsidTestDocument, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()),
             S_OK);
   ASSERT_EQ(factory->LockServer(FALSE), S_OK);
   factory = nullptr;
@@ -195,7 +195,7 @@ TEST_F(ApartmentActivationTest, UnusedModuleIsUnloadedAndNotBefore) {
 
   // It loads again when asked again. Its class is "Single": other threads
   // never ask it whether it can go.
-  ASSERT_EQ(CoCreateInstance(CLSID_TestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
+  ASSERT_EQ(CoCreateInstance(kClsidTestDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
             S_OK);
   file = nullptr;
   OnThread([] {
@@ -208,7 +208,7 @@ TEST_F(ApartmentActivationTest, UnusedModuleIsUnloadedAndNotBefore) {
   EXPECT_FALSE(IsTestModuleLoaded());
 
   // Loaded for a class of another threading model, any thread may unload it.
-  ASSERT_EQ(CoCreateInstance(CLSID_TestFreeDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
+  ASSERT_EQ(CoCreateInstance(kClsidTestFreeDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, file.PutVoid()),
             S_OK);
   file = nullptr;
   OnThread([] {

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "activation_fixture.h"
-#include "plain_file.h"
+#include "tests/platform/activation/activation_fixture.h"
+#include "tests/platform/activation/plain_file.h"
 #include "tfplatform/activation/item_container.h"
 #include "tfplatform/com/text.h"
 
@@ -191,12 +191,12 @@ TEST_F(MonikerTest, FileObjectGetsTheBindOptionsAccessMode) {
   const std::string plain = MakeFile("data.plain");
   ComPtr<IPersistFile> file;
   ASSERT_EQ(BindMoniker(File(plain).Get(), 0, IID_IPersistFile, file.PutVoid()), S_OK);
-  EXPECT_EQ(static_cast<PlainFile*>(file.Get())->path(), Utf8ToWide(plain));
-  EXPECT_EQ(static_cast<PlainFile*>(file.Get())->mode(), STGM_READWRITE);
+  EXPECT_EQ(static_cast<PlainFile*>(file.Get())->Path(), Utf8ToWide(plain));
+  EXPECT_EQ(static_cast<PlainFile*>(file.Get())->Mode(), STGM_READWRITE);
 
   BIND_OPTS options{sizeof(BIND_OPTS), 0, STGM_READ | STGM_SHARE_DENY_NONE, 0};
   ASSERT_EQ(CoGetObject(Utf8ToWide(plain).c_str(), &options, IID_IPersistFile, file.PutVoid()), S_OK);
-  EXPECT_EQ(static_cast<PlainFile*>(file.Get())->mode(), STGM_READ | STGM_SHARE_DENY_NONE);
+  EXPECT_EQ(static_cast<PlainFile*>(file.Get())->Mode(), STGM_READ | STGM_SHARE_DENY_NONE);
   EXPECT_EQ(CoGetObject(Utf8ToWide(plain + "x").c_str(), &options, IID_IPersistFile, file.PutVoid()), MK_E_SYNTAX);
   EXPECT_FALSE(file);
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);

@@ -39,8 +39,8 @@ class PlainFile final : public IPersistFile {
   STDMETHODIMP SaveCompleted(LPCOLESTR) override { return E_NOTIMPL; }
   STDMETHODIMP GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
 
-  const std::wstring& path() const { return path_; }
-  DWORD mode() const { return mode_; }
+  const std::wstring& Path() const { return path_; }
+  DWORD Mode() const { return mode_; }
 
  private:
   ~PlainFile() = default;
@@ -74,9 +74,9 @@ class PlainFileFactory final : public IClassFactory {
   }
   STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
-  int created() const { return created_; }
+  int Created() const { return created_; }
   // References held by others than the test itself.
-  ULONG references() const { return references_; }
+  ULONG References() const { return references_; }
 
  private:
   std::atomic<ULONG> references_{0};

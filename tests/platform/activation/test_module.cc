@@ -1,5 +1,5 @@
 // A small in-process module for the activation tests (see test_module.h).
-#include "test_module.h"
+#include "tests/platform/activation/test_module.h"
 
 #include <atomic>
 #include <new>
@@ -62,7 +62,7 @@ class Item final : public ITestItem, public Counted<Item> {
 
 class Document final : public IPersistFile, public IOleItemContainer, public Counted<Document> {
  public:
-  const std::wstring& path() const { return path_; }
+  const std::wstring& Path() const { return path_; }
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (ppv == nullptr) return E_POINTER;
@@ -81,7 +81,7 @@ class Document final : public IPersistFile, public IOleItemContainer, public Cou
   STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
 
   STDMETHODIMP GetClassID(CLSID* clsid) override {
-    *clsid = CLSID_TestDocument;
+    *clsid = kClsidTestDocument;
     return S_OK;
   }
   STDMETHODIMP IsDirty() override { return S_FALSE; }
@@ -138,7 +138,7 @@ Item::Item(Document* document, std::wstring name) : document_(document), name_(s
 Item::~Item() { static_cast<IPersistFile*>(document_)->Release(); }
 
 STDMETHODIMP Item::GetPath(BSTR* path) {
-  *path = SysAllocString(document_->path().c_str());
+  *path = SysAllocString(document_->Path().c_str());
   return S_OK;
 }
 
@@ -179,7 +179,7 @@ Factory g_factory;
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
   *ppv = nullptr;
-  if (clsid != CLSID_TestDocument && clsid != CLSID_TestFreeDocument) return CLASS_E_CLASSNOTAVAILABLE;
+  if (clsid != kClsidTestDocument && clsid != kClsidTestFreeDocument) return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory.QueryInterface(riid, ppv);
 }
 

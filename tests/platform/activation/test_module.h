@@ -7,8 +7,8 @@
 // the class object is not locked.
 #pragma once
 
-#include "tfplatform/com/bstr.h"
 #include "tfplatform/activation/item_container.h"
+#include "tfplatform/com/bstr.h"
 
 struct ITestItem : IUnknown {
   // The path that the document was loaded from.
@@ -23,8 +23,8 @@ TF_DECLARE_INTERFACE_ID(ITestItem, "3694A645-1F51-4B74-8B52-998C59793520")
 
 // The same document class under two identifiers, so that the registry can give
 // them different threading models.
-inline constexpr CLSID CLSID_TestDocument = ::tf::MakeGuid("DE2F7C11-776A-4FFD-897C-58CCC1F96761");
-inline constexpr CLSID CLSID_TestFreeDocument = ::tf::MakeGuid("5BCE1139-BCEE-4D38-A2B1-4817C846C8D0");
+inline constexpr CLSID kClsidTestDocument = ::tf::MakeGuid("DE2F7C11-776A-4FFD-897C-58CCC1F96761");
+inline constexpr CLSID kClsidTestFreeDocument = ::tf::MakeGuid("5BCE1139-BCEE-4D38-A2B1-4817C846C8D0");
 
 // GetObject answers MK_E_NOOBJECT for this item.
 inline constexpr wchar_t kMissingItem[] = L"Missing";

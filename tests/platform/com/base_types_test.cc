@@ -8,8 +8,8 @@
 namespace {
 
 TEST(Guid, ParsesFormatsAndNamesInterfaces) {
-  constexpr GUID unknown = tf::MakeGuid("00000000-0000-0000-C000-000000000046");
-  static_assert(unknown == IID_IUnknown);
+  constexpr GUID kUnknown = tf::MakeGuid("00000000-0000-0000-C000-000000000046");
+  static_assert(kUnknown == IID_IUnknown);
   EXPECT_EQ(tf::GuidToString(__uuidof(IUnknown)), "{00000000-0000-0000-C000-000000000046}");
   GUID parsed{};
   ASSERT_TRUE(tf::GuidFromString("{6B29FC40-CA47-1067-B31D-00DD010662DA}", parsed));
@@ -110,8 +110,8 @@ TEST(Date, CountsCalendarDaysAcrossCenturiesAndLeapYears) {
   struct Case {
     int year, month, day, hour;
     double date;
-    int weekday;  // 0 = Sunday
-    int yearDay;  // from 0
+    int weekday;   // 0 = Sunday
+    int year_day;  // from 0
   };
   const Case
       cases[] =
@@ -139,7 +139,7 @@ TEST(Date, CountsCalendarDaysAcrossCenturiesAndLeapYears) {
     EXPECT_EQ(back.tm_mday, t.tm_mday) << c.year;
     EXPECT_EQ(back.tm_hour, t.tm_hour) << c.year;
     EXPECT_EQ(back.tm_wday, c.weekday) << c.year;
-    EXPECT_EQ(back.tm_yday, c.yearDay) << c.year;
+    EXPECT_EQ(back.tm_yday, c.year_day) << c.year;
   }
   struct Field {
     int year, month, day;

@@ -10,13 +10,13 @@ namespace tf::testing {
 class CountingObject : public IDispatch {
  public:
   // answersDispatch: whether QueryInterface hands out IDispatch.
-  explicit CountingObject(bool answersDispatch = true) : answersDispatch_(answersDispatch) { VariantInit(&value_); }
+  explicit CountingObject(bool answers_dispatch = true) : answers_dispatch_(answers_dispatch) { VariantInit(&value_); }
   ~CountingObject() { VariantClear(&value_); }
   CountingObject(const CountingObject&) = delete;
   CountingObject& operator=(const CountingObject&) = delete;
 
-  ULONG refs() const { return refs_; }
-  int invokes() const { return invokes_; }
+  ULONG Refs() const { return refs_; }
+  int Invokes() const { return invokes_; }
   // The value property's value (copied); an empty variant means no property.
   void SetValue(const VARIANT& value) { VariantCopy(&value_, &value); }
 
@@ -25,7 +25,7 @@ class CountingObject : public IDispatch {
     *out = nullptr;
     if (riid == IID_IUnknown) {
       *out = static_cast<IUnknown*>(this);
-    } else if (riid == IID_IDispatch && answersDispatch_) {
+    } else if (riid == IID_IDispatch && answers_dispatch_) {
       *out = static_cast<IDispatch*>(this);
     } else {
       return E_NOINTERFACE;
@@ -53,7 +53,7 @@ class CountingObject : public IDispatch {
   }
 
  private:
-  bool answersDispatch_;
+  bool answers_dispatch_;
   ULONG refs_ = 0;
   int invokes_ = 0;
   VARIANT value_;

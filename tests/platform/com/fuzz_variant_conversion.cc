@@ -334,14 +334,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Check(VariantClear(&out) == S_OK);
 
-        VARIANT inPlace;
-        VariantInit(&inPlace);
-        if (VariantCopy(&inPlace, &source) == S_OK) {
-          const HRESULT again = VariantChangeType(&inPlace, &inPlace, flags, vt);
+        VARIANT in_place;
+        VariantInit(&in_place);
+        if (VariantCopy(&in_place, &source) == S_OK) {
+          const HRESULT again = VariantChangeType(&in_place, &in_place, flags, vt);
           Check(again == hr);
-          Check(SUCCEEDED(again) ? inPlace.vt == vt : inPlace.vt == source.vt);
+          Check(SUCCEEDED(again) ? in_place.vt == vt : in_place.vt == source.vt);
         }
-        VariantClear(&inPlace);
+        VariantClear(&in_place);
       }
     }
     VARIANT copy;

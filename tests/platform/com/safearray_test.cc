@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "counting_object.h"
+#include "tests/platform/com/counting_object.h"
 #include "tfplatform/com/variant.h"
 
 namespace {
@@ -129,26 +129,26 @@ TEST(SafeArray, InterfaceElementsHoldReferences) {
   ASSERT_NE(array, nullptr);
   LONG i = 0;
   ASSERT_EQ(SafeArrayPutElement(array, &i, static_cast<IDispatch*>(&first)), S_OK);
-  EXPECT_EQ(first.refs(), 1u);
+  EXPECT_EQ(first.Refs(), 1u);
   ASSERT_EQ(SafeArrayPutElement(array, &i, static_cast<IDispatch*>(&first)), S_OK);  // the same again
-  EXPECT_EQ(first.refs(), 1u);
+  EXPECT_EQ(first.Refs(), 1u);
   IDispatch* out = nullptr;
   ASSERT_EQ(SafeArrayGetElement(array, &i, &out), S_OK);
   EXPECT_EQ(out, &first);
-  EXPECT_EQ(first.refs(), 2u);
+  EXPECT_EQ(first.Refs(), 2u);
   out->Release();
   ASSERT_EQ(SafeArrayPutElement(array, &i, static_cast<IDispatch*>(&second)), S_OK);
-  EXPECT_EQ(first.refs(), 0u);
+  EXPECT_EQ(first.Refs(), 0u);
   i = 1;
   ASSERT_EQ(SafeArrayPutElement(array, &i, static_cast<IDispatch*>(&first)), S_OK);
   SAFEARRAY* copy = nullptr;
   ASSERT_EQ(SafeArrayCopy(array, &copy), S_OK);
-  EXPECT_EQ(first.refs(), 2u);
-  EXPECT_EQ(second.refs(), 2u);
+  EXPECT_EQ(first.Refs(), 2u);
+  EXPECT_EQ(second.Refs(), 2u);
   EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
   EXPECT_EQ(SafeArrayDestroy(array), S_OK);
-  EXPECT_EQ(first.refs(), 0u);
-  EXPECT_EQ(second.refs(), 0u);
+  EXPECT_EQ(first.Refs(), 0u);
+  EXPECT_EQ(second.Refs(), 0u);
 }
 
 TEST(SafeArray, VariantElementsAreDeepCopied) {
@@ -162,7 +162,7 @@ TEST(SafeArray, VariantElementsAreDeepCopied) {
   value.punkVal = &object;
   LONG indices[2] = {2, 1};
   ASSERT_EQ(SafeArrayPutElement(array, indices, &value), S_OK);
-  EXPECT_EQ(object.refs(), 1u);
+  EXPECT_EQ(object.Refs(), 1u);
   value.vt = VT_BSTR;
   value.bstrVal = SysAllocString(L"text");
   indices[0] = 1;
@@ -177,13 +177,13 @@ TEST(SafeArray, VariantElementsAreDeepCopied) {
   VariantClear(&out);
   indices[0] = 2;
   ASSERT_EQ(SafeArrayGetElement(array, indices, &out), S_OK);
-  EXPECT_EQ(object.refs(), 2u);
+  EXPECT_EQ(object.Refs(), 2u);
   VariantClear(&out);
   indices[1] = 0;
   ASSERT_EQ(SafeArrayGetElement(array, indices, &out), S_OK);
   EXPECT_EQ(out.vt, VT_EMPTY);  // new elements are empty
   EXPECT_EQ(SafeArrayDestroy(array), S_OK);
-  EXPECT_EQ(object.refs(), 0u);
+  EXPECT_EQ(object.Refs(), 0u);
 }
 
 TEST(SafeArray, LockedArraysAreNotDestroyed) {
@@ -247,7 +247,7 @@ TEST(SafeArray, RedimChangesTheLastDimension) {
   for (LONG i = 0; i < 3; ++i) ASSERT_EQ(SafeArrayPutElement(array, &i, static_cast<IUnknown*>(&object)), S_OK);
   SAFEARRAYBOUND shorter{1, 10};
   ASSERT_EQ(SafeArrayRedim(array, &shorter), S_OK);
-  EXPECT_EQ(object.refs(), 1u);  // the dropped elements were released
+  EXPECT_EQ(object.Refs(), 1u);  // the dropped elements were released
   LONG lower = 0, upper = 0;
   SafeArrayGetLBound(array, 1, &lower);
   SafeArrayGetUBound(array, 1, &upper);
@@ -264,7 +264,7 @@ TEST(SafeArray, RedimChangesTheLastDimension) {
   ASSERT_EQ(SafeArrayGetElement(array, &i, &out), S_OK);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(SafeArrayDestroy(array), S_OK);
-  EXPECT_EQ(object.refs(), 0u);
+  EXPECT_EQ(object.Refs(), 0u);
 
   // Two dimensions: the rightmost one grows, the columns stay.
   SAFEARRAYBOUND bounds[2] = {{2, 0}, {1, 0}};
@@ -345,9 +345,9 @@ TEST(SafeArray, RefusesBadShapesAndSizesThatOverflow) {
 
   SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 1);
   ASSERT_NE(array, nullptr);
-  SAFEARRAYBOUND tooMany{0x10000000, 0}, pastLong{2, INT32_MAX};
-  EXPECT_EQ(SafeArrayRedim(array, &tooMany), E_OUTOFMEMORY);
-  EXPECT_EQ(SafeArrayRedim(array, &pastLong), E_INVALIDARG);
+  SAFEARRAYBOUND too_many{0x10000000, 0}, past_long{2, INT32_MAX};
+  EXPECT_EQ(SafeArrayRedim(array, &too_many), E_OUTOFMEMORY);
+  EXPECT_EQ(SafeArrayRedim(array, &past_long), E_INVALIDARG);
   EXPECT_EQ(SafeArrayGetDim(array), 1u);
   LONG upper = 0;
   SafeArrayGetUBound(array, 1, &upper);

@@ -2,7 +2,7 @@
 // texts, copies and hand-over to out-parameters.
 #include <gtest/gtest.h>
 
-#include "counting_object.h"
+#include "tests/platform/com/counting_object.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_variant.h"
@@ -13,23 +13,23 @@ using tf::testing::CountingObject;
 
 TEST(Bstr, KeepsNullAndEmptyApart) {
   const tf::Bstr null;
-  const tf::Bstr fromNullPointer(static_cast<const OLECHAR*>(nullptr));
+  const tf::Bstr from_null_pointer(static_cast<const OLECHAR*>(nullptr));
   const tf::Bstr empty(L"");
-  const tf::Bstr emptyView{std::wstring_view()};
-  const tf::Bstr emptyUtf8 = tf::Bstr::FromUtf8("");
+  const tf::Bstr empty_view{std::wstring_view()};
+  const tf::Bstr empty_utf8 = tf::Bstr::FromUtf8("");
   EXPECT_TRUE(null.IsNull());
-  EXPECT_TRUE(fromNullPointer.IsNull());
-  for (const tf::Bstr* e : {&empty, &emptyView, &emptyUtf8}) {
+  EXPECT_TRUE(from_null_pointer.IsNull());
+  for (const tf::Bstr* e : {&empty, &empty_view, &empty_utf8}) {
     EXPECT_FALSE(e->IsNull());
     EXPECT_EQ(e->Length(), 0u);
   }
   EXPECT_FALSE(null == empty);
-  EXPECT_TRUE(empty == emptyUtf8);
+  EXPECT_TRUE(empty == empty_utf8);
 
-  const tf::Bstr nullCopy(null), emptyCopy(empty);
-  EXPECT_TRUE(nullCopy.IsNull());
-  EXPECT_FALSE(emptyCopy.IsNull());
-  EXPECT_NE(emptyCopy.Get(), empty.Get());
+  const tf::Bstr null_copy(null), empty_copy(empty);
+  EXPECT_TRUE(null_copy.IsNull());
+  EXPECT_FALSE(empty_copy.IsNull());
+  EXPECT_NE(empty_copy.Get(), empty.Get());
   EXPECT_EQ(null.Copy(), nullptr);
   BSTR out = reinterpret_cast<BSTR>(&out);
   EXPECT_EQ(null.CopyTo(&out), S_OK);
@@ -74,9 +74,9 @@ TEST(Variant, ConstructorsSetTypeAndValue) {
   const tf::Variant text(L"abc");
   EXPECT_EQ(text.Type(), VT_BSTR);
   EXPECT_EQ(std::wstring(text->bstrVal), L"abc");
-  const tf::Variant nullText(static_cast<const OLECHAR*>(nullptr));
-  EXPECT_EQ(nullText.Type(), VT_BSTR);
-  EXPECT_EQ(nullText->bstrVal, nullptr);
+  const tf::Variant null_text(static_cast<const OLECHAR*>(nullptr));
+  EXPECT_EQ(null_text.Type(), VT_BSTR);
+  EXPECT_EQ(null_text->bstrVal, nullptr);
   const tf::Variant utf8 = tf::Variant::FromUtf8("\xC3\xA4");
   EXPECT_EQ(std::wstring(utf8->bstrVal), L"\u00E4");
   tf::SafeArray array = tf::SafeArray::CreateVector(VT_I4, 1, 2);
@@ -94,15 +94,15 @@ TEST(Variant, CopiesDeeplyAndReleasesOnDestruction) {
     const tf::Variant dispatch(static_cast<IDispatch*>(&object));
     EXPECT_EQ(unknown.Type(), VT_UNKNOWN);
     EXPECT_EQ(dispatch.Type(), VT_DISPATCH);
-    EXPECT_EQ(object.refs(), 2u);
+    EXPECT_EQ(object.Refs(), 2u);
     tf::Variant copy(dispatch);
-    EXPECT_EQ(object.refs(), 3u);
+    EXPECT_EQ(object.Refs(), 3u);
     copy = tf::Variant(L"text");
-    EXPECT_EQ(object.refs(), 2u);
-    const tf::Variant textCopy(copy);
-    EXPECT_NE(textCopy->bstrVal, copy->bstrVal);
+    EXPECT_EQ(object.Refs(), 2u);
+    const tf::Variant text_copy(copy);
+    EXPECT_NE(text_copy->bstrVal, copy->bstrVal);
   }
-  EXPECT_EQ(object.refs(), 0u);
+  EXPECT_EQ(object.Refs(), 0u);
 }
 
 TEST(Variant, DetachesIntoAnOutParameter) {
@@ -140,7 +140,7 @@ TEST(SafeArray, WrapperCreatesAndHandsOver) {
   tf::SafeArray adopted = tf::SafeArray::Adopt(copy);
   {
     tf::SafeArrayData<BSTR> data(grid.Get());
-    ASSERT_EQ(data.status(), S_OK);
+    ASSERT_EQ(data.Status(), S_OK);
     EXPECT_EQ(grid.Get()->cLocks, 1u);
     EXPECT_EQ(data[7], nullptr);
   }

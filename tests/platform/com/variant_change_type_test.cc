@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "counting_object.h"
+#include "tests/platform/com/counting_object.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/com/variant.h"
 
@@ -115,10 +115,10 @@ void RunCases(const std::vector<Case>& cases) {
     VariantClear(&out);
 
     // The same in place: the result, or the value unchanged on failure.
-    tf::Variant inPlace(c.source);
-    const VARIANT before = *inPlace;
-    EXPECT_EQ(VariantChangeType(inPlace.Get(), inPlace.Get(), c.flags, c.vt), c.hr) << c.name << " in place";
-    ExpectSame(*inPlace, SUCCEEDED(c.hr) ? *c.expected : before, std::string(c.name) + " in place");
+    tf::Variant in_place(c.source);
+    const VARIANT before = *in_place;
+    EXPECT_EQ(VariantChangeType(in_place.Get(), in_place.Get(), c.flags, c.vt), c.hr) << c.name << " in place";
+    ExpectSame(*in_place, SUCCEEDED(c.hr) ? *c.expected : before, std::string(c.name) + " in place");
   }
 }
 
@@ -278,7 +278,7 @@ TEST(VariantChangeType, TextsParseAsUsDates) {
 }
 
 TEST(VariantChangeType, EmptyNullAndErrorValues) {
-  tf::Variant nullValue = Of(VT_NULL);
+  tf::Variant null_value = Of(VT_NULL);
   RunCases({
       {"empty to I4", {}, VT_I4, S_OK, Of(VT_I4, 0)},
       {"empty to BOOL", {}, VT_BOOL, S_OK, Of(VT_BOOL, 0)},
@@ -286,9 +286,9 @@ TEST(VariantChangeType, EmptyNullAndErrorValues) {
       {"empty to text", {}, VT_BSTR, S_OK, Str(L"")},
       {"empty to NULL", {}, VT_NULL, S_OK, Of(VT_NULL)},
       {"empty to DISPATCH", {}, VT_DISPATCH, DISP_E_TYPEMISMATCH, {}},
-      {"null to I4", nullValue, VT_I4, DISP_E_TYPEMISMATCH, {}},
-      {"null to text", nullValue, VT_BSTR, DISP_E_TYPEMISMATCH, {}},
-      {"null to EMPTY", nullValue, VT_EMPTY, S_OK, {}},
+      {"null to I4", null_value, VT_I4, DISP_E_TYPEMISMATCH, {}},
+      {"null to text", null_value, VT_BSTR, DISP_E_TYPEMISMATCH, {}},
+      {"null to EMPTY", null_value, VT_EMPTY, S_OK, {}},
       {"error to I4", Of(VT_ERROR, 5), VT_I4, DISP_E_TYPEMISMATCH, {}},
       {"error to error", Of(VT_ERROR, 5), VT_ERROR, S_OK, Of(VT_ERROR, 5)},
   });
@@ -327,10 +327,10 @@ TEST(VariantChangeType, FollowsReferences) {
   BSTR text = SysAllocString(L"17");
   tf::Variant inner = Of(VT_R8, 2.5);
   LONG number = 9;
-  VARIANT innerRef;
-  VariantInit(&innerRef);
-  innerRef.vt = VT_BYREF | VT_I4;
-  innerRef.plVal = &number;
+  VARIANT inner_ref;
+  VariantInit(&inner_ref);
+  inner_ref.vt = VT_BYREF | VT_I4;
+  inner_ref.plVal = &number;
   auto ref = [](VARTYPE vt, void* target) {
     tf::Variant v;
     v.Get()->vt = vt;
@@ -342,7 +342,7 @@ TEST(VariantChangeType, FollowsReferences) {
       {"I2 by reference past UI1", ref(VT_BYREF | VT_I2, &small), VT_UI1, DISP_E_OVERFLOW, {}},
       {"text by reference", ref(VT_BYREF | VT_BSTR, &text), VT_I4, S_OK, Of(VT_I4, 17)},
       {"variant by reference", ref(VT_BYREF | VT_VARIANT, inner.Get()), VT_I4, S_OK, Of(VT_I4, 2)},
-      {"reference in a reference", ref(VT_BYREF | VT_VARIANT, &innerRef), VT_BSTR, S_OK, Str(L"9")},
+      {"reference in a reference", ref(VT_BYREF | VT_VARIANT, &inner_ref), VT_BSTR, S_OK, Str(L"9")},
       {"null reference", ref(VT_BYREF | VT_I4, nullptr), VT_I4, E_INVALIDARG, {}},
   });
   // Converting a by-reference text in place leaves the referenced text alone.
@@ -378,20 +378,20 @@ TEST(VariantChangeType, ObjectsConvertThroughQueryInterfaceAndTheirValue) {
   {
     tf::Variant dispatch(static_cast<IDispatch*>(&object));
     tf::Variant unknown(static_cast<IUnknown*>(&object));
-    tf::Variant plainUnknown(static_cast<IUnknown*>(&plain));
-    EXPECT_EQ(object.refs(), 2u);
+    tf::Variant plain_unknown(static_cast<IUnknown*>(&plain));
+    EXPECT_EQ(object.Refs(), 2u);
 
     VARIANT out;
     VariantInit(&out);
     ASSERT_EQ(VariantChangeType(&out, dispatch.Get(), 0, VT_UNKNOWN), S_OK);
     EXPECT_EQ(out.punkVal, static_cast<IUnknown*>(&object));
-    EXPECT_EQ(object.refs(), 3u);
+    EXPECT_EQ(object.Refs(), 3u);
     ASSERT_EQ(VariantChangeType(&out, unknown.Get(), 0, VT_DISPATCH), S_OK);
     EXPECT_EQ(out.pdispVal, static_cast<IDispatch*>(&object));
-    EXPECT_EQ(object.refs(), 3u);  // the earlier result was released
+    EXPECT_EQ(object.Refs(), 3u);  // the earlier result was released
     VariantClear(&out);
-    EXPECT_EQ(VariantChangeType(&out, plainUnknown.Get(), 0, VT_DISPATCH), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(plain.refs(), 1u);
+    EXPECT_EQ(VariantChangeType(&out, plain_unknown.Get(), 0, VT_DISPATCH), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(plain.Refs(), 1u);
     EXPECT_EQ(VariantChangeType(&out, unknown.Get(), 0, VT_I4), DISP_E_TYPEMISMATCH);
 
     // Null objects convert to null objects.
@@ -406,18 +406,18 @@ TEST(VariantChangeType, ObjectsConvertThroughQueryInterfaceAndTheirValue) {
     ASSERT_EQ(VariantChangeType(&out, dispatch.Get(), 0, VT_I4), S_OK);
     EXPECT_EQ(out.vt, VT_I4);
     EXPECT_EQ(out.lVal, 7);
-    const int invokes = object.invokes();
+    const int invokes = object.Invokes();
     EXPECT_EQ(VariantChangeType(&out, dispatch.Get(), VARIANT_NOVALUEPROP, VT_I4), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(object.invokes(), invokes);
+    EXPECT_EQ(object.Invokes(), invokes);
     // A value that is itself an object is not read again.
     object.SetValue(*dispatch);
     EXPECT_EQ(VariantChangeType(&out, dispatch.Get(), 0, VT_BSTR), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(object.invokes(), invokes + 1);
+    EXPECT_EQ(object.Invokes(), invokes + 1);
     object.SetValue(*tf::Variant());
     VariantClear(&out);
   }
-  EXPECT_EQ(object.refs(), 0u);
-  EXPECT_EQ(plain.refs(), 0u);
+  EXPECT_EQ(object.Refs(), 0u);
+  EXPECT_EQ(plain.Refs(), 0u);
 }
 
 TEST(VariantChangeType, IgnoresTheProcessLocale) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "counting_object.h"
+#include "tests/platform/com/counting_object.h"
 
 namespace {
 
@@ -70,35 +70,35 @@ TEST(Variant, CopyIsDeepAndClearingGivesEverythingBack) {
   CountingObject object;
   {
     VARIANT original = Nested(object);
-    EXPECT_EQ(object.refs(), 2u);
+    EXPECT_EQ(object.Refs(), 2u);
     VARIANT copy;
     VariantInit(&copy);
     ASSERT_EQ(VariantCopy(&copy, &original), S_OK);
     EXPECT_EQ(copy.vt, VT_ARRAY | VT_VARIANT);
     EXPECT_NE(copy.parray, original.parray);
-    EXPECT_EQ(object.refs(), 4u);
+    EXPECT_EQ(object.Refs(), 4u);
 
     LONG i = 1;
-    VARIANT fromOriginal, fromCopy;
-    ASSERT_EQ(SafeArrayGetElement(original.parray, &i, &fromOriginal), S_OK);
-    ASSERT_EQ(SafeArrayGetElement(copy.parray, &i, &fromCopy), S_OK);
-    EXPECT_EQ(TextOf(fromCopy.bstrVal), L"pump");
-    VariantClear(&fromOriginal);
-    VariantClear(&fromCopy);
+    VARIANT from_original, from_copy;
+    ASSERT_EQ(SafeArrayGetElement(original.parray, &i, &from_original), S_OK);
+    ASSERT_EQ(SafeArrayGetElement(copy.parray, &i, &from_copy), S_OK);
+    EXPECT_EQ(TextOf(from_copy.bstrVal), L"pump");
+    VariantClear(&from_original);
+    VariantClear(&from_copy);
     // The copy's texts are its own: changing one leaves the other.
     VARIANT changed = Text(L"valve");
     ASSERT_EQ(SafeArrayPutElement(copy.parray, &i, &changed), S_OK);
     VariantClear(&changed);
-    ASSERT_EQ(SafeArrayGetElement(original.parray, &i, &fromOriginal), S_OK);
-    EXPECT_EQ(TextOf(fromOriginal.bstrVal), L"pump");
-    VariantClear(&fromOriginal);
+    ASSERT_EQ(SafeArrayGetElement(original.parray, &i, &from_original), S_OK);
+    EXPECT_EQ(TextOf(from_original.bstrVal), L"pump");
+    VariantClear(&from_original);
 
     EXPECT_EQ(VariantClear(&copy), S_OK);
     EXPECT_EQ(copy.vt, VT_EMPTY);
-    EXPECT_EQ(object.refs(), 2u);
+    EXPECT_EQ(object.Refs(), 2u);
     EXPECT_EQ(VariantClear(&original), S_OK);
   }
-  EXPECT_EQ(object.refs(), 0u);
+  EXPECT_EQ(object.Refs(), 0u);
 }
 
 TEST(Variant, CopyKeepsNullAndEmptyTextsApartAndKeepsOddByteLengths) {
@@ -140,7 +140,7 @@ TEST(Variant, CopyOntoItselfOrFromInsideTheDestination) {
   EXPECT_EQ(holder.vt, VT_BSTR);
   EXPECT_EQ(TextOf(holder.bstrVal), L"pump");
   VariantClear(&holder);
-  EXPECT_EQ(object.refs(), 0u);
+  EXPECT_EQ(object.Refs(), 0u);
 }
 
 TEST(Variant, ClearingALockedArrayFailsAndKeepsTheVariant) {
@@ -178,17 +178,17 @@ TEST(Variant, RefusesTypesItDoesNotHold) {
 
 TEST(Variant, ByReferenceValuesAreCopiedAsReferencesAndNeverFreed) {
   BSTR text = SysAllocString(L"referenced");
-  VARIANT byRef;
-  VariantInit(&byRef);
-  byRef.vt = VT_BYREF | VT_BSTR;
-  byRef.pbstrVal = &text;
+  VARIANT by_ref;
+  VariantInit(&by_ref);
+  by_ref.vt = VT_BYREF | VT_BSTR;
+  by_ref.pbstrVal = &text;
   VARIANT copy;
   VariantInit(&copy);
-  ASSERT_EQ(VariantCopy(&copy, &byRef), S_OK);
+  ASSERT_EQ(VariantCopy(&copy, &by_ref), S_OK);
   EXPECT_EQ(copy.vt, VT_BYREF | VT_BSTR);
   EXPECT_EQ(copy.pbstrVal, &text);
   EXPECT_EQ(VariantClear(&copy), S_OK);
-  EXPECT_EQ(VariantClear(&byRef), S_OK);
+  EXPECT_EQ(VariantClear(&by_ref), S_OK);
   EXPECT_EQ(TextOf(text), L"referenced");  // still alive: ASan would see a use after free
   SysFreeString(text);
 }
@@ -199,10 +199,10 @@ TEST(Variant, CopyIndFollowsReferences) {
   LONG number = 42;
   SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 5, 2);
   VARIANT inner = Object(&object);
-  VARIANT innerRef;
-  VariantInit(&innerRef);
-  innerRef.vt = VT_BYREF | VT_I4;
-  innerRef.plVal = &number;
+  VARIANT inner_ref;
+  VariantInit(&inner_ref);
+  inner_ref.vt = VT_BYREF | VT_I4;
+  inner_ref.plVal = &number;
 
   struct Case {
     VARTYPE vt;
@@ -214,7 +214,7 @@ TEST(Variant, CopyIndFollowsReferences) {
       {VT_BYREF | VT_I4, &number, VT_I4},
       {VT_BYREF | VT_ARRAY | VT_I4, &array, VT_ARRAY | VT_I4},
       {VT_BYREF | VT_VARIANT, &inner, VT_UNKNOWN},
-      {VT_BYREF | VT_VARIANT, &innerRef, VT_I4},  // a referenced reference is followed too
+      {VT_BYREF | VT_VARIANT, &inner_ref, VT_I4},  // a referenced reference is followed too
   };
   for (const Case& c : cases) {
     VARIANT source;
@@ -238,7 +238,7 @@ TEST(Variant, CopyIndFollowsReferences) {
       EXPECT_EQ(lower, 5);
     }
     if (c.expected == VT_UNKNOWN) {
-      EXPECT_EQ(object.refs(), 2u);
+      EXPECT_EQ(object.Refs(), 2u);
     }
     VariantClear(&copy);
     // In place: the reference is replaced by the value.
@@ -247,9 +247,9 @@ TEST(Variant, CopyIndFollowsReferences) {
     VariantClear(&source);
   }
   EXPECT_EQ(TextOf(text), L"tag");
-  EXPECT_EQ(object.refs(), 1u);
+  EXPECT_EQ(object.Refs(), 1u);
   VariantClear(&inner);
-  EXPECT_EQ(object.refs(), 0u);
+  EXPECT_EQ(object.Refs(), 0u);
   SysFreeString(text);
   SafeArrayDestroy(array);
 }

@@ -1,4 +1,4 @@
-#include "dao_test_support.h"
+#include "tests/platform/dao/dao_test_support.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "dao/connection.h"
+#include "platform/dao/connection.h"
 #include "tfplatform/dao/database.h"
 
 namespace tf::dao::testing {
@@ -84,7 +84,7 @@ TableDefInfo BlockTable(const std::string& resource) {
   secondary.name = "SecondaryIndex";
   secondary.fields = {{"Symbol Name", false}};
   secondary.unique = true;
-  secondary.ignoreNulls = true;
+  secondary.ignore_nulls = true;
   return {"Block " + resource,
           {F("Block Type", FieldType::kText, 50), F("Symbol Name", FieldType::kText, 50),
            F("Time Stamp", FieldType::kDate, 8)},

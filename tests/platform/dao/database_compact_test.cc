@@ -1,7 +1,7 @@
 // Compaction into a new file.
 #include <gtest/gtest.h>
 
-#include "dao_test_support.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "dao/connection.h"
-#include "dao_test_support.h"
+#include "platform/dao/connection.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"
@@ -124,13 +124,13 @@ TEST_F(CountsTest, ChangeCounterMovesWithOwnAndOtherWrites) {
   std::uint64_t before = connection_->ChangeCounter();
   EXPECT_EQ(connection_->ChangeCounter(), before);
   db_->Execute("UPDATE [Structure P] SET Updated = 1 WHERE ID = 3", dbFailOnError);
-  std::uint64_t afterOwn = connection_->ChangeCounter();
-  EXPECT_NE(afterOwn, before);
+  std::uint64_t after_own = connection_->ChangeCounter();
+  EXPECT_NE(after_own, before);
   testing::RawQuery(path_, "UPDATE \"Structure P\" SET Updated = 0 WHERE ID = 3");
-  std::uint64_t afterOther = connection_->ChangeCounter();
-  EXPECT_NE(afterOther, afterOwn);
+  std::uint64_t after_other = connection_->ChangeCounter();
+  EXPECT_NE(after_other, after_own);
   db_->CreateTableDef(testing::LookupTable());  // schema only
-  EXPECT_NE(connection_->ChangeCounter(), afterOther);
+  EXPECT_NE(connection_->ChangeCounter(), after_other);
 }
 
 TEST_F(CountsTest, CatalogFollowsSchemaChangesOfOtherConnections) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dao/long_path_vfs.h"
-#include "dao_test_support.h"
+#include "platform/dao/long_path_vfs.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tests/support/long_path.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
@@ -31,7 +31,7 @@ TEST(DatabaseLongPathTest, DatabasesAtLongPathsAreCreatedWrittenReopenedAndCompa
   for (std::size_t length : {505u, 4000u, 4087u}) {
     SCOPED_TRACE(length);
     TempDir dir;
-    const std::string path = test_support::PathOfLength(dir.path(), length);
+    const std::string path = test_support::PathOfLength(dir.Path(), length);
     ASSERT_EQ(path.size(), length);
     // The compacted copy goes beside it, at a path as long.
     const std::string copy = path.substr(0, path.size() - 5) + "c.ssd";
@@ -62,7 +62,7 @@ TEST(DatabaseLongPathTest, ACreateThatFailsLeavesNoFileBehind) {
   // companions.
   for (std::size_t length : {4088u, 4095u}) {
     SCOPED_TRACE(length);
-    const std::string path = test_support::PathOfLength(dir.path(), length);
+    const std::string path = test_support::PathOfLength(dir.Path(), length);
     EXPECT_NE(ErrorOf([&] { Engine::Instance().DefaultWorkspace().CreateDatabase(path); }), 0);
     EXPECT_FALSE(Exists(path));
   }
@@ -73,7 +73,7 @@ TEST(DatabaseLongPathTest, ACreateThatFailsLeavesNoFileBehind) {
 // that mode): made, synced with their folder, and deleted.
 TEST(DatabaseLongPathTest, RollbackJournalsAtLongPathsWork) {
   TempDir dir;
-  const std::string path = test_support::PathOfLength(dir.path(), 4000);
+  const std::string path = test_support::PathOfLength(dir.Path(), 4000);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, LongPathVfsName()),
             SQLITE_OK);

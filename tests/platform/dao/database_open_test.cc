@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "dao/connection.h"
-#include "dao_test_support.h"
+#include "platform/dao/connection.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tests/support/long_path.h"
 #include "tests/support/unprivileged.h"
 #include "tfplatform/dao/database.h"
@@ -53,7 +53,7 @@ TEST(DatabaseOpenTest, CreateIgnoresStaleLogCompanions) {
 TEST(DatabaseOpenTest, NamesThatLookLikeUrisAreFileNames) {
   TempDir dir;
   char* previous = ::getcwd(nullptr, 0);
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
   {
     auto db = CreateWithTable("file:t.ssd?mode=memory");
     Engine::Instance().CompactDatabase("file:t.ssd?mode=memory", "file:c.ssd?vfs=none");
@@ -140,7 +140,7 @@ TEST(DatabaseOpenTest, PermissionsGiveCodedErrors) {
     auto db = CreateWithTable(path);
     db->Execute("DELETE FROM Resource");
   }
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
 
   // A file that cannot be read.
   std::string hidden = dir.File("hidden.ssd");
@@ -156,17 +156,17 @@ TEST(DatabaseOpenTest, PermissionsGiveCodedErrors) {
   // file itself may be written or not: both kinds of open read it; writes
   // fail with 3027. The same at a path longer than SQLite's own file layer
   // takes.
-  const std::string deep = test_support::PathOfLength(dir.path(), 4000);
+  const std::string deep = test_support::PathOfLength(dir.Path(), 4000);
   testing::WriteFile(deep, testing::ReadFile(path));
   for (const std::string& file : {path, deep}) {
     ASSERT_EQ(::chmod(file.substr(0, file.rfind('/')).c_str(), 0555), 0);
     for (mode_t mode : {0444, 0666}) {
       ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-      for (bool readOnly : {true, false}) {
+      for (bool read_only : {true, false}) {
         SCOPED_TRACE(::testing::Message()
-                     << "length " << file.size() << ", mode " << std::oct << mode << ", read only " << readOnly);
+                     << "length " << file.size() << ", mode " << std::oct << mode << ", read only " << read_only);
         EXPECT_EQ(RunUnprivileged([&] {
-                    auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(file, false, readOnly);
+                    auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(file, false, read_only);
                     if (!db->IsReadOnly()) return 2;
                     if (db->TableDefCount() != 1) return 3;
                     int number = ErrorOf([&] { db->Execute("DELETE FROM Resource", dbFailOnError); });

@@ -2,7 +2,7 @@
 // naming the token and its position; no input exhausts the stack.
 #include <gtest/gtest.h>
 
-#include "dialect_test_db.h"
+#include "tests/platform/dao/dialect_test_db.h"
 
 namespace tf::dao::sql::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "dialect_test_db.h"
+#include "tests/platform/dao/dialect_test_db.h"
 
 namespace tf::dao::sql::testing {
 namespace {

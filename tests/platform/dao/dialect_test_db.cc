@@ -1,4 +1,4 @@
-#include "dialect_test_db.h"
+#include "tests/platform/dao/dialect_test_db.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dao/dialect.h"
+#include "platform/dao/dialect.h"
 
 namespace tf::dao::sql::testing {
 
@@ -30,7 +30,7 @@ class TestDb {
   TestDb(const TestDb&) = delete;
   TestDb& operator=(const TestDb&) = delete;
 
-  sqlite3* handle() const { return db_; }
+  sqlite3* Handle() const { return db_; }
 
   // Plain SQLite text, no parameters; fails the test on error.
   void Exec(const std::string& sql);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dialect_test_db.h"
+#include "tests/platform/dao/dialect_test_db.h"
 
 namespace tf::dao::sql::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dao_test_support.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 

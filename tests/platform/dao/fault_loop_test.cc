@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "dao_test_support.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tests/support/sqlite_faults.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"

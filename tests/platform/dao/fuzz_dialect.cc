@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dao/dialect.h"
+#include "platform/dao/dialect.h"
 
 namespace {
 

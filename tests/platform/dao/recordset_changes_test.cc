@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "recordset_test_support.h"
+#include "tests/platform/dao/recordset_test_support.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"
 
@@ -188,7 +188,7 @@ TEST(RecordsetChangesTest, WritesToAnotherTableKeepTheBatches) {
   ASSERT_EQ(walked.size(), 2000u);
   EXPECT_EQ(walked.back(), "2000");
   // Reads in batches, not a read per row.
-  EXPECT_LT(reads.statements(), 2000 / 256 + 10);
+  EXPECT_LT(reads.Statements(), 2000 / 256 + 10);
 }
 
 TEST(RecordsetChangesTest, ClosingTheDatabaseClosesItsRecordSets) {

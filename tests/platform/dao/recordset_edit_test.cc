@@ -1,7 +1,7 @@
 // Adding, changing and deleting rows through a record set.
 #include <gtest/gtest.h>
 
-#include "recordset_test_support.h"
+#include "tests/platform/dao/recordset_test_support.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"
 

@@ -2,7 +2,7 @@
 // no match, and what a find costs.
 #include <gtest/gtest.h>
 
-#include "recordset_test_support.h"
+#include "tests/platform/dao/recordset_test_support.h"
 
 namespace tf::dao {
 namespace {
@@ -17,12 +17,12 @@ std::string IdOf(Recordset& rs) { return Text(rs, "ID"); }
 // m0, m4 and m8 with members x and y).
 class StructureFindTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::FillStructure(test, {"DB1", "DB2", "Motor"}, 10); }
-  TestDb test;
+  void SetUp() override { testing::FillStructure(test_, {"DB1", "DB2", "Motor"}, 10); }
+  TestDb test_;
 };
 
 TEST_F(StructureFindTest, WalksAStructurePathWithTheSearchFilters) {
-  auto rs = test.Open("SELECT * FROM [Structure P] ORDER BY ID ASC");
+  auto rs = test_.Open("SELECT * FROM [Structure P] ORDER BY ID ASC");
   // DB2\m4\y, as the structure-tree search walks it.
   ASSERT_TRUE(rs->FindFirst("[Level] = 1 AND [Symbol Name] = 'db2'"));
   const std::string start = IdOf(*rs);
@@ -36,17 +36,17 @@ TEST_F(StructureFindTest, WalksAStructurePathWithTheSearchFilters) {
   const std::string member = IdOf(*rs);
   EXPECT_LT(std::stoi(member), end);
   ASSERT_TRUE(rs->FindNext("[Level] <= 2"));
-  const int memberEnd = std::stoi(IdOf(*rs));
+  const int member_end = std::stoi(IdOf(*rs));
   EXPECT_EQ(Text(*rs, "Symbol Name"), "m5");
   ASSERT_TRUE(rs->FindPrevious("[ID] = " + member));
 
   ASSERT_TRUE(rs->FindNext("[Level] = 3 AND [Symbol Name] = 'y'"));
-  EXPECT_LT(std::stoi(IdOf(*rs)), memberEnd);
+  EXPECT_LT(std::stoi(IdOf(*rs)), member_end);
   EXPECT_EQ(std::stoi(IdOf(*rs)), std::stoi(member) + 2);
 }
 
 TEST_F(StructureFindTest, AFindThatMatchesNothingLeavesTheCurrentRow) {
-  auto rs = test.Open("[Structure P]");
+  auto rs = test_.Open("[Structure P]");
   ASSERT_TRUE(rs->FindFirst("[Level] = 1 AND [Symbol Name] = 'Motor'"));
   // The last block: no level-1 row follows, the set stays on Motor.
   EXPECT_FALSE(rs->FindNext("[Level] = 1"));
@@ -67,7 +67,7 @@ TEST_F(StructureFindTest, AFindThatMatchesNothingLeavesTheCurrentRow) {
 }
 
 TEST_F(StructureFindTest, FindsFromTheEndsSearchTheWholeSet) {
-  auto rs = test.Open("[Structure P]");
+  auto rs = test_.Open("[Structure P]");
   rs->MovePrevious();
   ASSERT_TRUE(rs->IsBOF());
   ASSERT_TRUE(rs->FindNext("[Level] = 1"));
@@ -84,15 +84,15 @@ TEST_F(StructureFindTest, FindsFromTheEndsSearchTheWholeSet) {
 }
 
 TEST_F(StructureFindTest, FiltersWithQuotesAndCharactersByCode) {
-  test.Sql("INSERT INTO \"Structure P\" (ID, Level, \"Symbol Name\") VALUES (100, 2, 'O''Neil|x')");
-  auto rs = test.Open("[Structure P]");
+  test_.Sql("INSERT INTO \"Structure P\" (ID, Level, \"Symbol Name\") VALUES (100, 2, 'O''Neil|x')");
+  auto rs = test_.Open("[Structure P]");
   ASSERT_TRUE(rs->FindFirst("[Symbol Name] = 'O''Neil' + CHR(124) + 'x'"));
   EXPECT_EQ(IdOf(*rs), "100");
   ASSERT_TRUE(rs->FindFirst("Level = 2 and [Symbol Name]= 'M9' AND ([Data Type] = 32 OR [Data Type] = 1)"));
 }
 
 TEST_F(StructureFindTest, BadFiltersRaiseAndLeaveThePosition) {
-  auto rs = test.Open("[Structure P]");
+  auto rs = test_.Open("[Structure P]");
   rs->MoveNext();
   EXPECT_EQ(ErrorOf([&] { rs->FindNext("[Nothing] = 1"); }), 3070);
   EXPECT_EQ(ErrorOf([&] { rs->FindNext("[Level] = = 1"); }), 3077);
@@ -134,7 +134,7 @@ std::int64_t SearchSteps(int blocks) {
   rs->MoveNext();
   rs->MovePrevious();
   EXPECT_EQ(IdOf(*rs), member);
-  return counter.steps();
+  return counter.Steps();
 }
 
 TEST(RecordsetFindTest, FindsAndMovesDoNotCostInProportionToTheTable) {

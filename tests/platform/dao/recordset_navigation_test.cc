@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "recordset_test_support.h"
+#include "tests/platform/dao/recordset_test_support.h"
 
 namespace tf::dao {
 namespace {
@@ -217,7 +217,7 @@ TEST(RecordsetNavigationTest, WalkFetchesAheadInBatches) {
   for (; !rs->IsEOF(); rs->MoveNext()) ++rows;
   EXPECT_EQ(rows, 5000);
   // Batches of up to 256 rows: a few dozen queries, not one per row.
-  EXPECT_LT(counter.statements(), 5000 / 256 + 10);
+  EXPECT_LT(counter.Statements(), 5000 / 256 + 10);
 }
 
 }  // namespace

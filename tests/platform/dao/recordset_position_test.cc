@@ -1,7 +1,7 @@
 // Counts, absolute positions, bookmarks, Requery and fields.
 #include <gtest/gtest.h>
 
-#include "recordset_test_support.h"
+#include "tests/platform/dao/recordset_test_support.h"
 
 namespace tf::dao {
 namespace {
@@ -103,7 +103,7 @@ TEST(RecordsetPositionTest, FieldsByPositionAndByNameWithoutRegardToCase) {
   EXPECT_EQ(rs->Field(0).name, "B");
   EXPECT_EQ(rs->Field(0).type, FieldType::kText);
   EXPECT_EQ(rs->Field(0).size, 20);
-  EXPECT_EQ(rs->Field(1).ordinalPosition, 1);
+  EXPECT_EQ(rs->Field(1).ordinal_position, 1);
   EXPECT_EQ(rs->FieldIndex("k"), 1);
   EXPECT_EQ(rs->FieldIndex("[B]"), 0);
   EXPECT_EQ(rs->FieldIndex("A"), -1);

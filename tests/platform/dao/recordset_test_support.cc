@@ -1,4 +1,4 @@
-#include "recordset_test_support.h"
+#include "tests/platform/dao/recordset_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ int StepCounter::OnTrace(unsigned, void* self, void* p, void*) {
 
 std::string Text(Recordset& rs, const std::string& name) {
   Value value = rs.GetValue(name);
-  switch (value.kind()) {
+  switch (value.GetKind()) {
     case Value::Kind::kNull:
       return "NULL";
     case Value::Kind::kInteger:

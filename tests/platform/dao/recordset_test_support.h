@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dao_test_support.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/recordset.h"
 
@@ -51,8 +51,8 @@ class StepCounter {
  public:
   explicit StepCounter(sqlite3* db, std::string only = {});
   ~StepCounter();
-  std::int64_t steps() const { return steps_; }
-  int statements() const { return statements_; }
+  std::int64_t Steps() const { return steps_; }
+  int Statements() const { return statements_; }
 
  private:
   static int OnTrace(unsigned type, void* self, void* p, void* x);

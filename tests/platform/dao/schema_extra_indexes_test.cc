@@ -2,7 +2,7 @@
 // older files on a writable open, never listed.
 #include <gtest/gtest.h>
 
-#include "dao_test_support.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 

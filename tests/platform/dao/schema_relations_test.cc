@@ -2,7 +2,7 @@
 // and enforced.
 #include <gtest/gtest.h>
 
-#include "dao_test_support.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 
@@ -30,9 +30,9 @@ TEST_F(SchemaRelationsTest, ReadsBackAsCreated) {
   RelationInfo relation = db_->Relation("p updatedeletecascade1");
   EXPECT_EQ(relation.name, "P UpdateDeleteCascade1");
   EXPECT_EQ(relation.table, "Structure P");
-  EXPECT_EQ(relation.foreignTable, "Bounds P");
+  EXPECT_EQ(relation.foreign_table, "Bounds P");
   EXPECT_EQ(relation.field, "ID");
-  EXPECT_EQ(relation.foreignField, "ID");
+  EXPECT_EQ(relation.foreign_field, "ID");
   EXPECT_EQ(relation.attributes, 0x1100);
   EXPECT_EQ(ErrorOf([&] { db_->CreateRelation(testing::CascadeRelation("P")); }), 3012);
 }
@@ -105,12 +105,12 @@ TEST_F(SchemaRelationsTest, DroppingATableDropsItsRelations) {
 TEST_F(SchemaRelationsTest, RelationsOverMissingItemsRaise3265) {
   RelationInfo relation = testing::CascadeRelation("P");
   relation.name = "Other";
-  RelationInfo noTable = relation;
-  noTable.foreignTable = "Bounds Q";
-  RelationInfo noField = relation;
-  noField.foreignField = "Nope";
-  EXPECT_EQ(ErrorOf([&] { db_->CreateRelation(noTable); }), 3265);
-  EXPECT_EQ(ErrorOf([&] { db_->CreateRelation(noField); }), 3265);
+  RelationInfo no_table = relation;
+  no_table.foreign_table = "Bounds Q";
+  RelationInfo no_field = relation;
+  no_field.foreign_field = "Nope";
+  EXPECT_EQ(ErrorOf([&] { db_->CreateRelation(no_table); }), 3265);
+  EXPECT_EQ(ErrorOf([&] { db_->CreateRelation(no_field); }), 3265);
 }
 
 }  // namespace

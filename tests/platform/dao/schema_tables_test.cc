@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "dao_test_support.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/recordset.h"
@@ -18,9 +18,9 @@ using testing::TempDir;
 class SchemaTablesTest : public ::testing::Test {
  protected:
   void SetUp() override { db_ = Engine::Instance().DefaultWorkspace().CreateDatabase(dir_.File("t.ssd")); }
-  std::unique_ptr<Database> Reopen(bool readOnly = false) {
+  std::unique_ptr<Database> Reopen(bool read_only = false) {
     db_.reset();
-    return Engine::Instance().DefaultWorkspace().OpenDatabase(dir_.File("t.ssd"), false, readOnly);
+    return Engine::Instance().DefaultWorkspace().OpenDatabase(dir_.File("t.ssd"), false, read_only);
   }
   TempDir dir_;
   std::unique_ptr<Database> db_;
@@ -44,7 +44,7 @@ void ExpectSameTable(const TableDefInfo& expected, const TableDefInfo& actual) {
     EXPECT_EQ(a.size, e.size);
     EXPECT_EQ(a.attributes, e.attributes);
     EXPECT_EQ(a.required, e.required);
-    EXPECT_EQ(a.ordinalPosition, static_cast<int>(i));
+    EXPECT_EQ(a.ordinal_position, static_cast<int>(i));
   }
   ASSERT_EQ(actual.indexes.size(), expected.indexes.size()) << expected.name;
   for (std::size_t i = 0; i < expected.indexes.size(); ++i) {
@@ -60,7 +60,7 @@ void ExpectSameTable(const TableDefInfo& expected, const TableDefInfo& actual) {
     EXPECT_EQ(a.primary, e.primary);
     EXPECT_EQ(a.unique, e.unique);
     EXPECT_EQ(a.required, e.required);
-    EXPECT_EQ(a.ignoreNulls, e.ignoreNulls);
+    EXPECT_EQ(a.ignore_nulls, e.ignore_nulls);
     EXPECT_EQ(a.clustered, e.clustered);
   }
 }
@@ -160,10 +160,10 @@ TEST_F(SchemaTablesTest, CreateTableDefRefusesBadDefinitionsAndAddsNothing) {
   db_->CreateTableDef(testing::ResourceTable());
   TableDefInfo twice = testing::ConnectionTable("X");
   twice.fields.push_back(twice.fields[0]);
-  TableDefInfo badIndex = testing::ConnectionTable("Y");
-  badIndex.indexes[0].fields[0].name = "Nope";
-  TableDefInfo rowidField = testing::ConnectionTable("Z");
-  rowidField.fields[1].name = "RowID";
+  TableDefInfo bad_index = testing::ConnectionTable("Y");
+  bad_index.indexes[0].fields[0].name = "Nope";
+  TableDefInfo rowid_field = testing::ConnectionTable("Z");
+  rowid_field.fields[1].name = "RowID";
   TableDefInfo empty{"Empty", {}, {}};
   struct Case {
     TableDefInfo table;
@@ -173,8 +173,8 @@ TEST_F(SchemaTablesTest, CreateTableDefRefusesBadDefinitionsAndAddsNothing) {
       {testing::ResourceTable(), 3010},
       {TableDefInfo{"resource", testing::ResourceTable().fields, {}}, 3010},
       {twice, 3191},
-      {badIndex, 3265},
-      {rowidField, 3125},
+      {bad_index, 3265},
+      {rowid_field, 3125},
       {empty, 3000},
       {TableDefInfo{"Bad]Name", testing::ResourceTable().fields, {}}, 3125},
       {TableDefInfo{" Leading", testing::ResourceTable().fields, {}}, 3125},
@@ -199,7 +199,7 @@ TEST_F(SchemaTablesTest, CreateFieldAppendsAndDeleteTableDefRemoves) {
   ASSERT_EQ(table.fields.size(), 11u);
   EXPECT_EQ(table.fields[9].name, "EUHi");
   EXPECT_EQ(table.fields[10].type, FieldType::kByte);
-  EXPECT_EQ(table.fields[10].ordinalPosition, 10);
+  EXPECT_EQ(table.fields[10].ordinal_position, 10);
   // The byte column added later keeps its range.
   testing::Sql(*db_, "INSERT INTO \"Tag List PLC1\"(\"Symbol Name\") VALUES('S')");
   EXPECT_EQ(ErrorOf([&] { db_->Execute("UPDATE [Tag List PLC1] SET Updated = 256", dbFailOnError); }), 3349);
@@ -318,12 +318,12 @@ TEST_F(SchemaTablesTest, ReadOnlyOpenOfAFileWithoutLayerMetadataReadsItsTables) 
   }
   // Neither a read-only nor a writable open writes anything; the file is
   // prepared for writing when its owner asks (or at the first write).
-  const std::vector<std::string> noInternalTables{"0"};
+  const std::vector<std::string> no_internal_tables{"0"};
   EXPECT_EQ(testing::RawQuery(path, "SELECT count(*) FROM sqlite_schema WHERE name LIKE '\\_\\_tf%' ESCAPE '\\'"),
-            noInternalTables);
+            no_internal_tables);
   { auto db = Engine::Instance().DefaultWorkspace().OpenDatabase(path); }
   EXPECT_EQ(testing::RawQuery(path, "SELECT count(*) FROM sqlite_schema WHERE name LIKE '\\_\\_tf%' ESCAPE '\\'"),
-            noInternalTables);
+            no_internal_tables);
   EXPECT_EQ(testing::RawQuery(path, "PRAGMA journal_mode"), (std::vector<std::string>{"delete"}));
   { Engine::Instance().DefaultWorkspace().OpenDatabase(path)->PrepareForWriting(); }
   EXPECT_EQ(testing::RawQuery(path, "PRAGMA journal_mode"), (std::vector<std::string>{"wal"}));

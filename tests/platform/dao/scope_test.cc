@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "dao/connection.h"
-#include "dao/invariants.h"
-#include "dao_test_support.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/invariants.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"

@@ -1,6 +1,8 @@
 // All-or-nothing writes that take the write lock first: kept only when
 // committed, waiting for another writer, and reading the database as the
 // other writer's commit left it.
+#include "tfplatform/dao/write_transaction.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -8,11 +10,10 @@
 #include <future>
 #include <thread>
 
-#include "dao_test_support.h"
+#include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"
-#include "tfplatform/dao/write_transaction.h"
 
 namespace tf::dao {
 namespace {
@@ -134,8 +135,8 @@ TEST_F(WriteTransactionTest, WaitsForAnotherWriterAndReadsWhatItCommitted) {
 
 TEST_F(WriteTransactionTest, AReadOnlyDatabaseRefusesIt) {
   db_.reset();
-  auto readOnly = Engine::Instance().DefaultWorkspace().OpenDatabase(path_, false, true);
-  EXPECT_EQ(ErrorOf([&] { WriteTransaction write(*readOnly, 1s); }), 3027);
+  auto read_only = Engine::Instance().DefaultWorkspace().OpenDatabase(path_, false, true);
+  EXPECT_EQ(ErrorOf([&] { WriteTransaction write(*read_only, 1s); }), 3027);
 }
 
 }  // namespace

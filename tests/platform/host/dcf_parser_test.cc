@@ -1,4 +1,4 @@
-#include "dcf_parser.h"
+#include "platform/host/dcf_parser.h"
 
 #include <gtest/gtest.h>
 

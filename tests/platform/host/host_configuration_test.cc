@@ -109,7 +109,7 @@ class HostConfigurationTest : public ::testing::Test {
   }
 
   test_support::TempFolder temp_folder_;
-  const std::filesystem::path& folder_ = temp_folder_.path();
+  const std::filesystem::path& folder_ = temp_folder_.Path();
   void* module_ = nullptr;
   HRESULT (*register_)() = nullptr;
   HRESULT (*unregister_)() = nullptr;

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "registry_fixture.h"
+#include "tests/platform/registry/registry_fixture.h"
 
 namespace tf::registry_test {
 namespace {

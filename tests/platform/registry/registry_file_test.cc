@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "registry_fixture.h"
+#include "tests/platform/registry/registry_fixture.h"
 
 namespace tf::registry_test {
 namespace {
@@ -226,31 +226,31 @@ TEST_F(RegistryTest, ReportOfAFileThatDoesNotParseNamesTheLineAndWhatIsWrong) {
     WriteFileText(c.text);
     const tf::RegistryFileReport report = tf::CheckRegistryFile();
     EXPECT_EQ(report.path, path_.string());
-    EXPECT_EQ(report.readStatus, ERROR_BADDB) << c.text;
+    EXPECT_EQ(report.read_status, ERROR_BADDB) << c.text;
     EXPECT_EQ(report.line, c.line) << c.text;
     EXPECT_THAT(report.problem, ::testing::HasSubstr(c.problem)) << c.text;
   }
 
   WriteFileText(valid);
   const tf::RegistryFileReport report = tf::CheckRegistryFile();
-  EXPECT_EQ(report.readStatus, ERROR_SUCCESS);
+  EXPECT_EQ(report.read_status, ERROR_SUCCESS);
   EXPECT_EQ(report.line, 0u);
   EXPECT_EQ(report.problem, "");
-  EXPECT_EQ(report.writeStatus, ERROR_SUCCESS);
+  EXPECT_EQ(report.write_status, ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, ReportTellsWhetherAWriteCouldReplaceTheFile) {
-  EXPECT_EQ(tf::CheckRegistryFile().writeStatus, ERROR_SUCCESS);  // no file yet: the folder is writable
+  EXPECT_EQ(tf::CheckRegistryFile().write_status, ERROR_SUCCESS);  // no file yet: the folder is writable
   Create(HKEY_LOCAL_MACHINE, "SOFTWARE");
   ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
   tf::RegistryFileReport report = tf::CheckRegistryFile();
-  EXPECT_EQ(report.readStatus, ERROR_SUCCESS);
-  EXPECT_EQ(report.writeStatus, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(report.read_status, ERROR_SUCCESS);
+  EXPECT_EQ(report.write_status, ERROR_ACCESS_DENIED);
 
   UseRegistry(folder_ / "etc" / "tfserver" / "registry");
   report = tf::CheckRegistryFile();
-  EXPECT_EQ(report.readStatus, ERROR_SUCCESS);
-  EXPECT_EQ(report.writeStatus, ERROR_CANTWRITE);
+  EXPECT_EQ(report.read_status, ERROR_SUCCESS);
+  EXPECT_EQ(report.write_status, ERROR_CANTWRITE);
 }
 
 TEST_F(RegistryTest, ReadOnlyFileRefusesWritesAndStillReads) {

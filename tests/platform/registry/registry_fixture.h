@@ -72,7 +72,7 @@ class RegistryTest : public ::testing::Test {
   }
 
   test_support::TempFolder temp_folder_;
-  const std::filesystem::path& folder_ = temp_folder_.path();
+  const std::filesystem::path& folder_ = temp_folder_.Path();
   std::filesystem::path path_;
 };
 

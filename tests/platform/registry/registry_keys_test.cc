@@ -2,7 +2,7 @@
 // handles of deleted keys, bad handles and bad names.
 #include <vector>
 
-#include "registry_fixture.h"
+#include "tests/platform/registry/registry_fixture.h"
 
 namespace tf::registry_test {
 namespace {

@@ -1,6 +1,6 @@
 // The limits of key paths: at most 512 names, the root's counted, each of at
 // most 255 characters; a deep key costs the file its path once.
-#include "registry_fixture.h"
+#include "tests/platform/registry/registry_fixture.h"
 
 namespace tf::registry_test {
 namespace {

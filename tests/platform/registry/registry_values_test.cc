@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "registry_fixture.h"
+#include "tests/platform/registry/registry_fixture.h"
 
 namespace tf::registry_test {
 namespace {

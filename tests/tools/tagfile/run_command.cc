@@ -10,8 +10,8 @@
 namespace tagfile_test {
 namespace {
 
-void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+void ReadAll(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = 2;
   while (open > 0) {
@@ -70,15 +70,15 @@ int WaitTagfile(pid_t child) {
 CommandResult RunTagfile(const std::vector<std::string>& args) { return RunProgram(TAGFILE_BINARY, args); }
 
 CommandResult RunProgram(const std::string& binary, const std::vector<std::string>& args) {
-  int outPipe[2];
-  int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  const pid_t child = Spawn(binary, args, outPipe[1], errPipe[1]);
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const pid_t child = Spawn(binary, args, out_pipe[1], err_pipe[1]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
   CommandResult result;
-  ReadAll(outPipe[0], errPipe[0], result.out, result.err);
-  result.exitStatus = WaitTagfile(child);
+  ReadAll(out_pipe[0], err_pipe[0], result.out, result.err);
+  result.exit_status = WaitTagfile(child);
   return result;
 }
 

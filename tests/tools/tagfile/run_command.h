@@ -10,7 +10,7 @@
 namespace tagfile_test {
 
 struct CommandResult {
-  int exitStatus = -1;  // -1 when the process did not exit normally
+  int exit_status = -1;  // -1 when the process did not exit normally
   std::string out;
   std::string err;
 };

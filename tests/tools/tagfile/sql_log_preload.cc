@@ -13,11 +13,11 @@
 namespace {
 
 int LogFile() {
-  static const int fd = [] {
+  static const int kFd = [] {
     const char* path = std::getenv("TFS_SQL_LOG");
     return path == nullptr ? -1 : ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }();
-  return fd;
+  return kFd;
 }
 
 int LogStatement(unsigned type, void* /*context*/, void* /*statement*/, void* text) {
@@ -36,8 +36,8 @@ int LogStatement(unsigned type, void* /*context*/, void* /*statement*/, void* te
 
 extern "C" int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char* vfs) {
   using Open = int (*)(const char*, sqlite3**, int, const char*);
-  static const auto open = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "sqlite3_open_v2"));
-  const int status = open(filename, db, flags, vfs);
+  static const auto kOpen = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "sqlite3_open_v2"));
+  const int status = kOpen(filename, db, flags, vfs);
   if (status == SQLITE_OK && LogFile() >= 0) sqlite3_trace_v2(*db, SQLITE_TRACE_STMT, LogStatement, nullptr);
   return status;
 }

@@ -28,8 +28,8 @@ class ContentionTest : public TagfileTest {
   // address is then changed outside the system: the table is stale for it.
   void Generate(const std::string& size) {
     path_ = folder_.File("plant.ssd");
-    ASSERT_EQ(RunTagfile({"generate", path_, "--size", size}).exitStatus, 0);
-    ASSERT_EQ(RunTagfile({"lookup-table", path_}).exitStatus, 0);
+    ASSERT_EQ(RunTagfile({"generate", path_, "--size", size}).exit_status, 0);
+    ASSERT_EQ(RunTagfile({"lookup-table", path_}).exit_status, 0);
     entries_ = Sqlite(path_, kCountEntries);
     symbol_ =
         Sqlite(path_, "SELECT \"Symbol Name\" FROM \"Tag List PLC1\" WHERE \"Data Type\" NOT IN (25, 32) LIMIT 1");
@@ -45,7 +45,7 @@ class ContentionTest : public TagfileTest {
       names_.push_back(name);
     }
     const CommandResult before = RunTagfile(names_);
-    ASSERT_EQ(before.exitStatus, 0) << before.err;
+    ASSERT_EQ(before.exit_status, 0) << before.err;
     stale_ = before.out;
     SetAddress("MW7777");
   }
@@ -72,7 +72,8 @@ TEST_F(ContentionTest, BuildsAtOnceLeaveOneCopyAndReadersSeeOldOrNewWhole) {
   std::thread reader([&] {
     while (building) {
       const CommandResult answer = RunTagfile(names_);
-      answers.push_back(answer.exitStatus == 0 ? answer.out : "exit " + std::to_string(answer.exitStatus) + answer.err);
+      answers.push_back(answer.exit_status == 0 ? answer.out
+                                                : "exit " + std::to_string(answer.exit_status) + answer.err);
       counts.push_back(Sqlite(path_, kCountEntries));
     }
   });
@@ -87,15 +88,15 @@ TEST_F(ContentionTest, BuildsAtOnceLeaveOneCopyAndReadersSeeOldOrNewWhole) {
 
   for (const CommandResult& result : results) {
     // Every run either replaced the table or failed naming a status.
-    if (result.exitStatus != 0) {
-      EXPECT_EQ(result.exitStatus, 1);
+    if (result.exit_status != 0) {
+      EXPECT_EQ(result.exit_status, 1);
       EXPECT_THAT(result.err, HasSubstr("(0x")) << result.err;
     }
   }
-  EXPECT_THAT(results, ::testing::Contains(::testing::Field(&CommandResult::exitStatus, 0)));
+  EXPECT_THAT(results, ::testing::Contains(::testing::Field(&CommandResult::exit_status, 0)));
   EXPECT_EQ(Sqlite(path_, kCountEntries), entries_) << "one copy of every entry";
   const CommandResult after = RunTagfile(names_);
-  ASSERT_EQ(after.exitStatus, 0);
+  ASSERT_EQ(after.exit_status, 0);
   EXPECT_THAT(after.out, HasSubstr("MW7777"));
   EXPECT_NE(after.out, stale_);
 
@@ -139,7 +140,7 @@ TEST_F(ContentionTest, ABuildKilledAnywhereLeavesTheOldTableOrTheNewOneWhole) {
     EXPECT_EQ(Sqlite(path_, "PRAGMA integrity_check"), "ok;") << kill;
     EXPECT_EQ(Sqlite(path_, kCountEntries), entries_) << kill;
     const CommandResult after = RunTagfile(names_);
-    ASSERT_EQ(after.exitStatus, 0) << after.err;
+    ASSERT_EQ(after.exit_status, 0) << after.err;
     EXPECT_THAT(after.out, AnyOf(before, HasSubstr("MW" + std::to_string(kill) + " "))) << kill;
   }
 }
@@ -160,11 +161,11 @@ TEST_F(ContentionTest, AGenerationKilledAnywhereLeavesATagFileThatOpens) {
     const CommandResult built = RunTagfile({"lookup-table", path});
     const CommandResult info = RunTagfile({"info", path});
     if (Sqlite(path, "SELECT count(*) FROM sqlite_schema WHERE name = 'Resource'") == "1;") {
-      EXPECT_EQ(built.exitStatus, 0) << kill << built.err;
-      EXPECT_EQ(info.exitStatus, 0) << kill << info.err;
+      EXPECT_EQ(built.exit_status, 0) << kill << built.err;
+      EXPECT_EQ(info.exit_status, 0) << kill << info.err;
     } else {
       // Killed before the file held its Resource table: no tag file yet.
-      EXPECT_EQ(info.exitStatus, 1) << kill;
+      EXPECT_EQ(info.exit_status, 1) << kill;
     }
   }
 }

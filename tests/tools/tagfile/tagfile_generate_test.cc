@@ -18,10 +18,10 @@ using ::testing::MatchesRegex;
 dataset::DataSetSpec TinySpec() {
   dataset::DataSetSpec spec = dataset::SpecForSize("S");
   spec.resources = 2;
-  spec.symbolicResources = 1;
-  spec.symbolsPerResource = 7;
-  spec.blocksPerResource = 2;
-  spec.membersPerBlock = 5;
+  spec.symbolic_resources = 1;
+  spec.symbols_per_resource = 7;
+  spec.blocks_per_resource = 2;
+  spec.members_per_block = 5;
   spec.seed = 42;
   return spec;
 }
@@ -37,7 +37,7 @@ TEST_F(TagfileTest, GenerateCreatesAMissingFileAndWritesTheExpectedCounts) {
   std::vector<std::string> args = TinyArgs(path);
   args.insert(args.begin(), "--json");
   CommandResult generated = RunTagfile(args);
-  ASSERT_EQ(generated.exitStatus, 0) << generated.err;
+  ASSERT_EQ(generated.exit_status, 0) << generated.err;
   EXPECT_EQ(JsonProblem(generated.out), "");
   EXPECT_THAT(generated.out, HasSubstr("\"created\": true"));
   EXPECT_THAT(generated.out, HasSubstr("\"symbols\": " + std::to_string(expected.symbols)));
@@ -45,7 +45,7 @@ TEST_F(TagfileTest, GenerateCreatesAMissingFileAndWritesTheExpectedCounts) {
   EXPECT_EQ(generated.err, "") << "no progress bar when standard error is no terminal";
 
   CommandResult info = RunTagfile({"info", path});
-  ASSERT_EQ(info.exitStatus, 0) << info.err;
+  ASSERT_EQ(info.exit_status, 0) << info.err;
   EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nPLC1 +symbolic +<Symbolic>\n(.|\n)*"));
   EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nPLC2 +controller +(.|\n)*"));
   // Each resource's Tag List holds its plain symbols and its block symbols.
@@ -55,9 +55,9 @@ TEST_F(TagfileTest, GenerateCreatesAMissingFileAndWritesTheExpectedCounts) {
 
 TEST_F(TagfileTest, GenerateIntoAFileThatHoldsTheResourcesFails) {
   const std::string path = folder_.File("twice.ssd");
-  ASSERT_EQ(RunTagfile(TinyArgs(path)).exitStatus, 0);
+  ASSERT_EQ(RunTagfile(TinyArgs(path)).exit_status, 0);
   CommandResult again = RunTagfile(TinyArgs(path));
-  EXPECT_EQ(again.exitStatus, 1);
+  EXPECT_EQ(again.exit_status, 1);
   EXPECT_THAT(again.err, HasSubstr("tagfile: cannot generate into " + path));
 }
 
@@ -72,18 +72,18 @@ TEST_F(TagfileTest, GenerateIntoAFileThatHoldsResourcesOrTheirTablesSaysHowToGoO
   // A whole data set; a resource's tables without its Resource row, as a run
   // cut short may leave them.
   const std::string filled = folder_.File("filled.ssd");
-  ASSERT_EQ(RunTagfile(TinyArgs(filled)).exitStatus, 0);
-  const std::string tablesOnly = folder_.File("tables.ssd");
+  ASSERT_EQ(RunTagfile(TinyArgs(filled)).exit_status, 0);
+  const std::string tables_only = folder_.File("tables.ssd");
   {
-    tag_file_test::TagFileBuilder builder(tablesOnly);
+    tag_file_test::TagFileBuilder builder(tables_only);
     builder.AddResource("PLC1");
     builder.Database().Execute("DELETE FROM [Resource]");
     builder.Close();
   }
-  for (const std::string& path : {filled, tablesOnly}) {
+  for (const std::string& path : {filled, tables_only}) {
     const std::string before = FileBytes(path);
     CommandResult again = RunTagfile(TinyArgs(path));
-    EXPECT_EQ(again.exitStatus, 1);
+    EXPECT_EQ(again.exit_status, 1);
     EXPECT_THAT(again.err, MatchesRegex("tagfile: cannot generate into " + path +
                                         ": the file already holds resources.*; recreate it with 'tagfile create " +
                                         path + "' and generate again\n"));
@@ -94,48 +94,48 @@ TEST_F(TagfileTest, GenerateIntoAFileThatHoldsResourcesOrTheirTablesSaysHowToGoO
 
   // A file whose only table besides the Resource table is an empty Lookup
   // Table holds no resources: the data set goes in.
-  const std::string withLookupTable = folder_.File("lookup-only.ssd");
-  ASSERT_EQ(RunTagfile({"create", withLookupTable}).exitStatus, 0);
-  ASSERT_EQ(RunTagfile({"lookup-table", withLookupTable}).exitStatus, 0);
-  CommandResult generated = RunTagfile(TinyArgs(withLookupTable));
-  EXPECT_EQ(generated.exitStatus, 0) << generated.err;
+  const std::string with_lookup_table = folder_.File("lookup-only.ssd");
+  ASSERT_EQ(RunTagfile({"create", with_lookup_table}).exit_status, 0);
+  ASSERT_EQ(RunTagfile({"lookup-table", with_lookup_table}).exit_status, 0);
+  CommandResult generated = RunTagfile(TinyArgs(with_lookup_table));
+  EXPECT_EQ(generated.exit_status, 0) << generated.err;
 }
 
 TEST_F(TagfileTest, LookupTableFillsTheLookupTableOfAGeneratedFile) {
   const std::string path = folder_.File("lookup.ssd");
-  ASSERT_EQ(RunTagfile(TinyArgs(path)).exitStatus, 0);
+  ASSERT_EQ(RunTagfile(TinyArgs(path)).exit_status, 0);
   const dataset::DataSetCounts expected = dataset::ExpectedCounts(TinySpec());
   CommandResult made = RunTagfile({"lookup-table", path});
-  ASSERT_EQ(made.exitStatus, 0) << made.err;
+  ASSERT_EQ(made.exit_status, 0) << made.err;
   EXPECT_EQ(made.out, "generated the Lookup Table of " + path + "\n");
 
   CommandResult info = RunJson({"info", path});
-  ASSERT_EQ(info.exitStatus, 0) << info.err;
-  EXPECT_THAT(info.out, HasSubstr("\"Lookup Table\": " + std::to_string(expected.lookupEntries)));
+  ASSERT_EQ(info.exit_status, 0) << info.err;
+  EXPECT_THAT(info.out, HasSubstr("\"Lookup Table\": " + std::to_string(expected.lookup_entries)));
 }
 
 TEST_F(TagfileTest, TfgenerateAloneWritesWhatTagfileGenerateWrites) {
-  const std::string byTagfile = folder_.File("by-tagfile.ssd");
+  const std::string by_tagfile = folder_.File("by-tagfile.ssd");
   const std::string alone = folder_.File("alone.ssd");
   for (bool json : {false, true}) {
-    std::vector<std::string> args = TinyArgs(byTagfile);
+    std::vector<std::string> args = TinyArgs(by_tagfile);
     if (json) args.insert(args.begin(), "--json");
-    CommandResult viaTagfile = RunTagfile(args);
-    ASSERT_EQ(viaTagfile.exitStatus, 0) << viaTagfile.err;
+    CommandResult via_tagfile = RunTagfile(args);
+    ASSERT_EQ(via_tagfile.exit_status, 0) << via_tagfile.err;
     args = TinyArgs(alone);
     args.erase(args.begin());
     if (json) args.push_back("--json");
     CommandResult direct = RunProgram(TAGFILE_GENERATOR_BINARY, args);
-    ASSERT_EQ(direct.exitStatus, 0) << direct.err;
-    std::string expected = viaTagfile.out;
-    expected.replace(expected.find(byTagfile), byTagfile.size(), alone);
+    ASSERT_EQ(direct.exit_status, 0) << direct.err;
+    std::string expected = via_tagfile.out;
+    expected.replace(expected.find(by_tagfile), by_tagfile.size(), alone);
     EXPECT_EQ(direct.out, expected);
-    std::filesystem::remove(byTagfile);
+    std::filesystem::remove(by_tagfile);
     std::filesystem::remove(alone);
   }
 
   CommandResult wrong = RunProgram(TAGFILE_GENERATOR_BINARY, {alone, "--size", "XL"});
-  EXPECT_EQ(wrong.exitStatus, 2);
+  EXPECT_EQ(wrong.exit_status, 2);
   EXPECT_EQ(wrong.err, "tfgenerate: --size must be S, M or L, not 'XL'\n");
   EXPECT_FALSE(std::filesystem::exists(alone)) << "a command-line mistake creates no file";
 }
@@ -152,7 +152,7 @@ TEST_F(TagfileTest, GeneratePassesTheArgumentsAsTheyAreAndTheGeneratorsOutputAnd
   const std::string odd = folder_.File("a b;$(touch x)'\".ssd");
   const std::string echo = Script(folder_.File("echo-generator"), R"(printf '[%s]' "$@"; echo >&2 said; exit 3)");
   CommandResult echoed = RunTagfile({"generate", odd, "--size=M", "--seed", "7", "--generator", echo});
-  EXPECT_EQ(echoed.exitStatus, 3);
+  EXPECT_EQ(echoed.exit_status, 3);
   EXPECT_EQ(echoed.out, "[--program-name][tagfile][--size][M][--seed][7][--][" + odd + "]");
   EXPECT_EQ(echoed.err, "said\n");
 
@@ -169,7 +169,7 @@ TEST_F(TagfileTest, GeneratePassesTheArgumentsAsTheyAreAndTheGeneratorsOutputAnd
   for (const Case& test : cases) {
     CommandResult failed =
         RunTagfile({"generate", folder_.File("never.ssd"), "--size", "S", "--generator", test.generator});
-    EXPECT_EQ(failed.exitStatus, 1) << test.generator;
+    EXPECT_EQ(failed.exit_status, 1) << test.generator;
     EXPECT_EQ(failed.err, test.message);
   }
   EXPECT_FALSE(std::filesystem::exists(folder_.File("never.ssd")));

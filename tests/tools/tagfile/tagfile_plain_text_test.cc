@@ -50,8 +50,8 @@ class TagfilePlainTextTest : public TagfileTest {
 
 TEST_F(TagfilePlainTextTest, ControlCharactersAreShownEscapedInEveryPlainOutput) {
   const std::string path = BuildHostileTagFile();
-  const std::string hostilePath = folder_.File("new\x1b[31m\n.ssd");
-  const std::string hostilePathShown = folder_.File("new\\x1b[31m\\x0a.ssd");
+  const std::string hostile_path = folder_.File("new\x1b[31m\n.ssd");
+  const std::string hostile_path_shown = folder_.File("new\\x1b[31m\\x0a.ssd");
   struct Case {
     std::vector<std::string> args;
     std::string out;  // expected in standard output
@@ -65,9 +65,9 @@ TEST_F(TagfilePlainTextTest, ControlCharactersAreShownEscapedInEveryPlainOutput)
       {{"browse", path, "PLC\x1b[2J"}, "", "no such position: PLC\\x1b[2J"},
       {{"attrs", path, "PLC1\\\x1b[2J"}, "", "attributes of PLC1\\\\x1b[2J"},
       {{"info", path}, "/programs/\\x1b]0;title\\x07.vext", ""},
-      {{"create", hostilePath}, "created " + hostilePathShown + "\n", ""},
-      {{"info", hostilePath}, "File: " + hostilePathShown + "\n", ""},
-      {{"lookup-table", hostilePath}, "generated the Lookup Table of " + hostilePathShown + "\n", ""},
+      {{"create", hostile_path}, "created " + hostile_path_shown + "\n", ""},
+      {{"info", hostile_path}, "File: " + hostile_path_shown + "\n", ""},
+      {{"lookup-table", hostile_path}, "generated the Lookup Table of " + hostile_path_shown + "\n", ""},
       {{"info", folder_.File("gone\x1b[8m.ssd")}, "", "cannot open " + folder_.File("gone\\x1b[8m.ssd")},
       {{"register", folder_.File("gone\x1b[8m.so")}, "", "cannot load " + folder_.File("gone\\x1b[8m.so")},
       {{"frobnicate\x1b[2J"}, "", "unknown command 'frobnicate\\x1b[2J'"},

@@ -21,11 +21,11 @@ using ::testing::Not;
 
 TEST_F(TagfileTest, HelpListsEveryCommandAndEachCommandHasItsOwn) {
   CommandResult usage = RunTagfile({"--help"});
-  EXPECT_EQ(usage.exitStatus, 0);
+  EXPECT_EQ(usage.exit_status, 0);
   for (const char* command : {"create", "info", "generate", "lookup-table", "lookup", "browse", "attrs"}) {
     EXPECT_THAT(usage.out, HasSubstr(std::string("  ") + command + " ")) << command;
     CommandResult help = RunTagfile({command, "--help"});
-    EXPECT_EQ(help.exitStatus, 0) << command;
+    EXPECT_EQ(help.exit_status, 0) << command;
     EXPECT_THAT(help.out, HasSubstr(std::string("usage: tagfile ") + command)) << command;
   }
 }
@@ -48,7 +48,7 @@ TEST_F(TagfileTest, CommandLineMistakesExitWithTwo) {
   };
   for (const Case& c : cases) {
     CommandResult result = RunTagfile(c.args);
-    EXPECT_EQ(result.exitStatus, 2) << c.message;
+    EXPECT_EQ(result.exit_status, 2) << c.message;
     EXPECT_THAT(result.err, HasSubstr(c.message));
   }
 }
@@ -56,12 +56,12 @@ TEST_F(TagfileTest, CommandLineMistakesExitWithTwo) {
 TEST_F(TagfileTest, CreateMakesATagFileWithAnEmptyResourceTable) {
   const std::string path = folder_.File("new.ssd");
   CommandResult created = RunTagfile({"create", path});
-  ASSERT_EQ(created.exitStatus, 0) << created.err;
+  ASSERT_EQ(created.exit_status, 0) << created.err;
   EXPECT_EQ(created.out, "created " + path + "\n");
   EXPECT_EQ(created.err, "");
 
   CommandResult info = RunTagfile({"info", path});
-  ASSERT_EQ(info.exitStatus, 0) << info.err;
+  ASSERT_EQ(info.exit_status, 0) << info.err;
   EXPECT_THAT(info.out, HasSubstr("Resources: 0"));
   EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nResource +0\n(.|\n)*"));
   EXPECT_THAT(info.out, HasSubstr("Lookup Table: none before this run"));
@@ -70,7 +70,7 @@ TEST_F(TagfileTest, CreateMakesATagFileWithAnEmptyResourceTable) {
 TEST_F(TagfileTest, InfoListsResourcesTheirKindsAndRowCounts) {
   const std::string path = BuildSmallTagFile();
   CommandResult info = RunTagfile({"info", path});
-  ASSERT_EQ(info.exitStatus, 0) << info.err;
+  ASSERT_EQ(info.exit_status, 0) << info.err;
   EXPECT_THAT(info.out, HasSubstr("Resources: 2"));
   EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nPLC1 +symbolic +<Symbolic>\n(.|\n)*"));
   EXPECT_THAT(info.out, MatchesRegex("(.|\n)*\nPLC2 +controller +/programs/line2.vext\n(.|\n)*"));
@@ -80,7 +80,7 @@ TEST_F(TagfileTest, InfoListsResourcesTheirKindsAndRowCounts) {
   EXPECT_THAT(info.out, HasSubstr("Lookup Table: yes, 2 rows"));
 
   CommandResult json = RunJson({"info", path});
-  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  ASSERT_EQ(json.exit_status, 0) << json.err;
   EXPECT_THAT(json.out, HasSubstr("\"kind\": \"symbolic\""));
   EXPECT_THAT(json.out, HasSubstr("\"kind\": \"controller\""));
   EXPECT_THAT(json.out, HasSubstr("\"Tag List PLC1\": 3"));
@@ -89,13 +89,13 @@ TEST_F(TagfileTest, InfoListsResourcesTheirKindsAndRowCounts) {
 
 TEST_F(TagfileTest, FilesThatCannotBeOpenedFailWithTheStatusCode) {
   const std::string missing = folder_.File("missing.ssd");
-  const std::string notATagFile = folder_.File("notes.ssd");
-  std::ofstream(notATagFile) << "This is a text file, not a tag file.\n";
-  for (const std::string& path : {missing, notATagFile}) {
+  const std::string not_a_tag_file = folder_.File("notes.ssd");
+  std::ofstream(not_a_tag_file) << "This is a text file, not a tag file.\n";
+  for (const std::string& path : {missing, not_a_tag_file}) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"info", path}, {"lookup", path, "PLC1\\Motor"}, {"browse", path}, {"lookup-table", path}}) {
       CommandResult result = RunTagfile(args);
-      EXPECT_EQ(result.exitStatus, 1) << args[0] << " " << path;
+      EXPECT_EQ(result.exit_status, 1) << args[0] << " " << path;
       EXPECT_EQ(result.err, "tagfile: cannot open " + path + ": E_DATABASEERROR (0xC0040212)\n") << args[0];
       EXPECT_EQ(result.out, "") << args[0];
     }
@@ -106,13 +106,13 @@ TEST_F(TagfileTest, FilesThatCannotBeOpenedFailWithTheStatusCode) {
 TEST_F(TagfileTest, LookupGivesRuntimeNamesAndServers) {
   const std::string path = BuildSmallTagFile();
   CommandResult found = RunTagfile({"lookup", path, "PLC1\\Motor", "plc1/o'brien"});
-  ASSERT_EQ(found.exitStatus, 0) << found.err;
+  ASSERT_EQ(found.exit_status, 0) << found.err;
   EXPECT_THAT(found.out, MatchesRegex("NAME +RUNTIME NAME +SERVER\n"
                                       "PLC1\\\\Motor +DB1.DBW0 +@TessaroNET\n"
                                       "plc1/o'brien +MW10 +@TessaroNET\n"));
 
   CommandResult json = RunJson({"lookup", path, "PLC1\\Motor"});
-  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  ASSERT_EQ(json.exit_status, 0) << json.err;
   EXPECT_THAT(json.out, HasSubstr("\"runtimeName\": \"DB1.DBW0\""));
   EXPECT_THAT(json.out, HasSubstr("\"name\": \"PLC1\\\\Motor\""));
 }
@@ -120,13 +120,13 @@ TEST_F(TagfileTest, LookupGivesRuntimeNamesAndServers) {
 TEST_F(TagfileTest, LookupReportsUnknownNamesAndExitsWithOne) {
   const std::string path = BuildSmallTagFile();
   CommandResult result = RunTagfile({"lookup", path, "PLC1\\Motor", "PLC1\\Pump"});
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.exit_status, 1);
   EXPECT_THAT(result.out, HasSubstr("DB1.DBW0"));
   EXPECT_THAT(result.out, MatchesRegex("(.|\n)*PLC1\\\\Pump +not found: E_NOSUCHITEM \\(0xC0048101\\)\n"));
   EXPECT_EQ(result.err, "tagfile: not found: PLC1\\Pump: E_NOSUCHITEM (0xC0048101)\n");
 
   CommandResult json = RunJson({"lookup", path, "PLC1\\Pump", "X\\Y"});
-  EXPECT_EQ(json.exitStatus, 1);
+  EXPECT_EQ(json.exit_status, 1);
   EXPECT_THAT(json.out, AllOf(HasSubstr("\"found\": false"), HasSubstr("\"status\": \"E_NOSUCHITEM\"")));
   EXPECT_EQ(json.err, "tagfile: 2 names not found, first PLC1\\Pump: E_NOSUCHITEM (0xC0048101)\n");
 }
@@ -134,13 +134,13 @@ TEST_F(TagfileTest, LookupReportsUnknownNamesAndExitsWithOne) {
 TEST_F(TagfileTest, AModuleThatCannotBeLoadedIsNamed) {
   const std::string path = BuildSmallTagFile();
   CommandResult result = RunTagfile({"--module", folder_.File("nothing.so"), "info", path});
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.exit_status, 1);
   EXPECT_THAT(result.err, HasSubstr("tagfile: cannot load the module " + folder_.File("nothing.so") + ": "));
 }
 
 TEST_F(TagfileTest, RegisterRunsEachModulesSelfRegistration) {
   CommandResult result = RunJson({"register", TAGFILE_HOSTCONFIG_MODULE});
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_THAT(result.out, HasSubstr(TAGFILE_HOSTCONFIG_MODULE));
   std::ifstream registry(folder_.File("registry"));
   std::stringstream text;
@@ -148,7 +148,7 @@ TEST_F(TagfileTest, RegisterRunsEachModulesSelfRegistration) {
   EXPECT_THAT(text.str(), HasSubstr("[HKEY_CLASSES_ROOT\\.dcf]"));
 
   CommandResult missing = RunTagfile({"register", folder_.File("nothing.so")});
-  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_EQ(missing.exit_status, 1);
   EXPECT_THAT(missing.err, HasSubstr("tagfile: cannot load " + folder_.File("nothing.so") + ": "));
 }
 
@@ -169,7 +169,7 @@ TEST_F(TagfileTest, RegisterNamesTheModuleTheStatusAndWhyTheRegistryRefused) {
   for (const Case& c : cases) {
     { std::ofstream(registry, std::ios::binary | std::ios::trunc) << c.text; }
     CommandResult result = RunTagfile({"register", module});
-    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.exit_status, 1);
     EXPECT_THAT(result.err, AllOf(HasSubstr(failed + c.reason), Not(HasSubstr("\n\n")), MatchesRegex("[^\n]*\n")));
     EXPECT_EQ(result.out, "");
     std::ifstream in(registry, std::ios::binary);
@@ -181,66 +181,66 @@ TEST_F(TagfileTest, RegisterNamesTheModuleTheStatusAndWhyTheRegistryRefused) {
   // A registry that may not be written.
   { std::ofstream(registry, std::ios::binary | std::ios::trunc) << "TFSERVER REGISTRY 1\nEND\n"; }
   std::filesystem::permissions(registry, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-  CommandResult readOnly = RunTagfile({"register", module});
-  EXPECT_EQ(readOnly.exitStatus, 1);
-  EXPECT_THAT(readOnly.err,
+  CommandResult read_only = RunTagfile({"register", module});
+  EXPECT_EQ(read_only.exit_status, 1);
+  EXPECT_THAT(read_only.err,
               HasSubstr(failed + "the registry file " + registry + " cannot be written (ERROR_ACCESS_DENIED)"));
 }
 
 TEST_F(TagfileTest, BrowseListsOneLevelAtAPosition) {
   const std::string path = BuildSmallTagFile();
   CommandResult root = RunTagfile({"browse", path});
-  ASSERT_EQ(root.exitStatus, 0) << root.err;
+  ASSERT_EQ(root.exit_status, 0) << root.err;
   EXPECT_THAT(root.out, MatchesRegex("(.|\n)*\nPLC1 +resource +<Symbolic>\nPLC2 +resource +/programs/line2.vext\n"));
 
   CommandResult plc1 = RunTagfile({"browse", path, "PLC1"});
-  ASSERT_EQ(plc1.exitStatus, 0) << plc1.err;
+  ASSERT_EQ(plc1.exit_status, 0) << plc1.err;
   EXPECT_THAT(plc1.out, MatchesRegex("(.|\n)*\nMotor +leaf +DB1,W0 +WORD +18 VT_UI2 +RW\n(.|\n)*"));
   EXPECT_THAT(plc1.out, MatchesRegex("(.|\n)*\nDB1 +branch +(.|\n)*"));
   EXPECT_THAT(plc1.out, Not(HasSubstr("Speed")));
 
   CommandResult json = RunJson({"browse", path, "\\SYM:\\PLC1"});
-  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  ASSERT_EQ(json.exit_status, 0) << json.err;
   EXPECT_THAT(json.out, HasSubstr("\"fullName\": \"\\\\SYM:\\\\PLC1\\\\Motor\""));
 }
 
 TEST_F(TagfileTest, BrowseTreeWalksEveryLevelIndented) {
   const std::string path = BuildSmallTagFile();
   CommandResult tree = RunTagfile({"browse", path, "--tree"});
-  ASSERT_EQ(tree.exitStatus, 0) << tree.err;
+  ASSERT_EQ(tree.exit_status, 0) << tree.err;
   EXPECT_THAT(tree.out,
               MatchesRegex("(.|\n)*\nPLC1 +resource +<Symbolic>\n  DB1 +branch +DB1 .*\n    Speed +leaf +DB1.DBW0 .*\n"
                            "  Motor +leaf .*\n  O'Brien +leaf .*\nPLC2 +resource .*\n"));
   CommandResult json = RunJson({"browse", path, "--tree"});
-  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  ASSERT_EQ(json.exit_status, 0) << json.err;
   EXPECT_THAT(json.out, HasSubstr("\"children\""));
 }
 
 TEST_F(TagfileTest, BrowseAtAnUnknownPositionFails) {
   const std::string path = BuildSmallTagFile();
   CommandResult result = RunTagfile({"browse", path, "PLC9"});
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err, "tagfile: no such position: PLC9: E_NOSUCHITEM (0xC0048101)\n");
 }
 
 TEST_F(TagfileTest, AttrsShowTypeAccessAndRange) {
   const std::string path = BuildSmallTagFile();
   CommandResult motor = RunTagfile({"attrs", path, "PLC1\\Motor"});
-  ASSERT_EQ(motor.exitStatus, 0) << motor.err;
+  ASSERT_EQ(motor.exit_status, 0) << motor.err;
   EXPECT_THAT(motor.out, MatchesRegex("ID +ATTRIBUTE +VALUE\n"
                                       "1 +Item Canonical Data Type +18 \\(VT_UI2\\)\n"
                                       "5 +Item Access Rigths +3 \\(read/write\\)\n"
                                       "102 +High EU +100\n"
                                       "103 +Low EU +-5\n"));
   CommandResult brien = RunJson({"attrs", path, "PLC1\\O'Brien"});
-  ASSERT_EQ(brien.exitStatus, 0) << brien.err;
+  ASSERT_EQ(brien.exit_status, 0) << brien.err;
   EXPECT_THAT(brien.out, AllOf(HasSubstr("\"typeName\": \"VT_I2\""), HasSubstr("\"access\": \"read\"")));
 }
 
 TEST_F(TagfileTest, AttrsOfAnUnknownNameFail) {
   const std::string path = BuildSmallTagFile();
   CommandResult result = RunTagfile({"attrs", path, "PLC1\\Pump"});
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err, "tagfile: cannot list the attributes of PLC1\\Pump: E_NOSUCHITEM (0xC0048101)\n");
 }
 
@@ -251,14 +251,14 @@ namespace tagfile_test {
 namespace {
 
 // Registers the server class in the test's registry with `modulePath`.
-void RegisterServerClass(const std::string& modulePath) {
+void RegisterServerClass(const std::string& module_path) {
   tf::RegKey key;
   const std::string name = "CLSID\\" + tf::GuidToString(CLSID_TagFileServer) + "\\InprocServer32";
   ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                            nullptr, key.Put(), nullptr),
             ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(modulePath.c_str()),
-                          static_cast<DWORD>(modulePath.size() + 1)),
+  ASSERT_EQ(RegSetValueEx(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module_path.c_str()),
+                          static_cast<DWORD>(module_path.size() + 1)),
             ERROR_SUCCESS);
 }
 
@@ -267,16 +267,16 @@ void RegisterServerClass(const std::string& modulePath) {
 int LookupTableBuilds(const std::vector<std::string>& args, const std::string& log) {
   std::filesystem::remove(log);
   const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asanBefore = asan != nullptr ? asan : "";
+  const std::string asan_before = asan != nullptr ? asan : "";
   // The preloaded library comes before the sanitizer's runtime.
-  ::setenv("ASAN_OPTIONS", (asanBefore + ":verify_asan_link_order=0").c_str(), 1);
+  ::setenv("ASAN_OPTIONS", (asan_before + ":verify_asan_link_order=0").c_str(), 1);
   ::setenv("LD_PRELOAD", TAGFILE_SQL_LOG_PRELOAD, 1);
   ::setenv("TFS_SQL_LOG", log.c_str(), 1);
   const CommandResult result = RunTagfile(args);
   ::unsetenv("TFS_SQL_LOG");
   ::unsetenv("LD_PRELOAD");
-  asan != nullptr ? ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1) : ::unsetenv("ASAN_OPTIONS");
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  asan != nullptr ? ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1) : ::unsetenv("ASAN_OPTIONS");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
   std::ifstream statements(log);
   int builds = 0;
   for (std::string line; std::getline(statements, line);) {
@@ -288,15 +288,15 @@ int LookupTableBuilds(const std::vector<std::string>& args, const std::string& l
 TEST_F(TagfileTest, LookupTableBuildsTheTableOnce) {
   // Opening a file without a Lookup Table builds it; that build is the one.
   const std::string empty = folder_.File("empty.ssd");
-  ASSERT_EQ(RunTagfile({"create", empty}).exitStatus, 0);
+  ASSERT_EQ(RunTagfile({"create", empty}).exit_status, 0);
   EXPECT_EQ(LookupTableBuilds({"lookup-table", empty}, folder_.File("empty.log")), 1);
-  const std::string withTable = BuildSmallTagFile();
-  EXPECT_EQ(LookupTableBuilds({"lookup-table", withTable}, folder_.File("small.log")), 1);
-  EXPECT_EQ(LookupTableBuilds({"lookup-table", withTable}, folder_.File("again.log")), 1);
+  const std::string with_table = BuildSmallTagFile();
+  EXPECT_EQ(LookupTableBuilds({"lookup-table", with_table}, folder_.File("small.log")), 1);
+  EXPECT_EQ(LookupTableBuilds({"lookup-table", with_table}, folder_.File("again.log")), 1);
 
   // What was built is the Lookup Table of the file's tables.
-  CommandResult found = RunTagfile({"lookup", withTable, "PLC1\\Motor"});
-  EXPECT_EQ(found.exitStatus, 0) << found.err;
+  CommandResult found = RunTagfile({"lookup", with_table, "PLC1\\Motor"});
+  EXPECT_EQ(found.exit_status, 0) << found.err;
   CommandResult info = RunTagfile({"info", empty});
   EXPECT_THAT(info.out, HasSubstr("Lookup Table: yes, 0 rows"));
 }
@@ -305,16 +305,16 @@ TEST_F(TagfileTest, TheRegisteredServerClassComesFirstAndModuleOverridesIt) {
   const std::string path = BuildSmallTagFile();
   RegisterServerClass(folder_.File("gone/ovtagsrv.so"));
   CommandResult registered = RunTagfile({"lookup", path, "PLC1\\Motor"});
-  EXPECT_EQ(registered.exitStatus, 1);
+  EXPECT_EQ(registered.exit_status, 1);
   EXPECT_EQ(registered.err,
             "tagfile: cannot get the class object of the tag-file server: CO_E_DLLNOTFOUND (0x800401F8)\n");
 
   CommandResult overridden = RunTagfile({"--module", TAGFILE_MODULE, "lookup", path, "PLC1\\Motor"});
-  EXPECT_EQ(overridden.exitStatus, 0) << overridden.err;
+  EXPECT_EQ(overridden.exit_status, 0) << overridden.err;
 
   RegisterServerClass(TAGFILE_MODULE);
   CommandResult fixed = RunTagfile({"lookup", path, "PLC1\\Motor"});
-  EXPECT_EQ(fixed.exitStatus, 0) << fixed.err;
+  EXPECT_EQ(fixed.exit_status, 0) << fixed.err;
   EXPECT_THAT(fixed.out, HasSubstr("DB1.DBW0"));
 }
 
