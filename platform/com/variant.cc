@@ -33,7 +33,7 @@ std::size_t ValueSize(VARTYPE base) {
       return sizeof(BSTR);
     case VT_UNKNOWN:
     case VT_DISPATCH:
-      return sizeof(IUnknown*);
+      return sizeof(void*);  // an interface pointer
     default:
       return 0;
   }

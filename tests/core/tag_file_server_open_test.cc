@@ -299,9 +299,9 @@ TEST_F(ServerOpenTest, ALookupTableDroppedByAnotherToolIsMadeAgain) {
 
 TEST_F(ServerOpenTest, FilesThatAreNotTagFilesAreLeftExactlyAsTheyWere) {
   const std::string empty = folder_.File("empty.ssd");
-  std::ofstream{empty};
+  std::ofstream{empty}.close();
   const std::string other = folder_.File("other.db");
-  std::ofstream{other};
+  std::ofstream{other}.close();
   Exec(other, "CREATE TABLE Notes(text); INSERT INTO Notes VALUES('kept');");
   ASSERT_EQ(Query(other, "PRAGMA journal_mode"), "delete;");
   auto bytes = [](const std::string& path) {
@@ -428,7 +428,7 @@ TEST_F(ServerOpenTest, OpenTagFileForModuleListsTheResourcesInCursorOrder) {
   const std::string path = folder_.File("plant.ssd");
   tag_file_test::TagFileBuilder(path).AddResource("PLC2").AddResource("PLC1").AddResource("Ölwerk");
   const std::string empty = folder_.File("empty.ssd");
-  tag_file_test::TagFileBuilder{empty};
+  { const tag_file_test::TagFileBuilder empty_tag_file(empty); }
 
   tf::ComPtr<ITFEngineer2> server = NewServer();
   CTagFileServer2& object = ServerOf(server.Get());

@@ -205,7 +205,7 @@ TEST(LookupIndex, TextsNeverMoveWhileTheIndexGrowsOrIsMoved) {
   EXPECT_EQ(moved.size(), 3001u);
 
   // What is left behind is an empty index that can be built again.
-  EXPECT_TRUE(index.empty());
+  EXPECT_TRUE(index.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
   EXPECT_EQ(index.HeldBytes(), 0u);
   EXPECT_EQ(index.Find("PLC1\\MOTOR"), std::nullopt);
   Build(index, {{"PLC1\\PUMP", "_P"}});

@@ -60,7 +60,7 @@ TEST(Bstr, HandsOverAndTakesBack) {
   *slot = SysAllocString(L"filled");
   EXPECT_EQ(adopted.View(), L"filled");
   tf::Bstr moved = std::move(adopted);
-  EXPECT_TRUE(adopted.IsNull());
+  EXPECT_TRUE(adopted.IsNull());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
   moved = tf::Bstr(L"replaced");
   EXPECT_EQ(moved.View(), L"replaced");
 }
@@ -84,7 +84,7 @@ TEST(Variant, ConstructorsSetTypeAndValue) {
   const tf::Variant holding(std::move(array));
   EXPECT_EQ(holding.Type(), VT_ARRAY | VT_I4);
   EXPECT_EQ(holding->parray, raw);
-  EXPECT_FALSE(array);
+  EXPECT_FALSE(array);  // NOLINT(bugprone-use-after-move): the moved-from state is the point
 }
 
 TEST(Variant, CopiesDeeplyAndReleasesOnDestruction) {

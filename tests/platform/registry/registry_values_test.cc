@@ -121,7 +121,7 @@ TEST_F(RegistryTest, BufferTooSmallGivesMoreDataAndTheSizeNeeded) {
   EXPECT_EQ(std::string(buffer, 6), "xxxxxx");
   EXPECT_EQ(RegQueryValueEx(key.Get(), "INSInfoTrace", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size),
             ERROR_SUCCESS);
-  EXPECT_EQ(std::string(buffer, size), std::string("Single", 7));
+  EXPECT_EQ(std::string(buffer, size), std::string("Single\0", 7));
 
   // Without a buffer: the size alone; without a size either: the type alone.
   size = 0;
