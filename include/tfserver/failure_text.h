@@ -9,7 +9,7 @@
 struct ITFLastFailure : IDispatch {
   // S_OK and one line naming the cause of the last call on this server
   // object that returned a failure, with the operation and its status code
-  // ("Open failed (0xC0040212): file is not a database ('/data/a.ssd')"); for
+  // ("Open failed (0xC0040212): Could not find file '/data/a.ssd'."); for
   // a database error the cause is the engine's own message. S_FALSE and an
   // empty text when no call has failed since the object was made. A call
   // that succeeds leaves the text as it is, so the text can be read after
