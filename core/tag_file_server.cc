@@ -156,6 +156,8 @@ HRESULT CTagFileServer2::NonDelegatingQueryInterface(REFIID riid, void** ppvObje
     face = static_cast<ITFEngineer2*>(this);
   } else if (riid == IID_IControlEngine) {
     face = static_cast<IControlEngine*>(this);
+  } else if (riid == IID_ITFLastFailure) {
+    face = static_cast<ITFLastFailure*>(this);
   } else if (riid == IID_ISupportErrorInfo || riid == kServerObjectIid) {
     face = static_cast<server_faces::ClassFace*>(this);
   } else {

@@ -1,8 +1,12 @@
 // CTagFileServer2: the server object through which every client reaches a
-// tag file. It carries six interface tables, in this order: ISupportErrorInfo
+// tag file. It carries seven interface tables, in this order: ISupportErrorInfo
 // (with the class's own operations after it), INSInfo2, ITFEngineer2,
-// IUpdate, IUpdate2, IControlEngine. IUnknown and IDispatch are answered by
-// the INSInfo2 face, the object's identity.
+// IUpdate, IUpdate2, IControlEngine, ITFLastFailure. IUnknown and IDispatch
+// are answered by the INSInfo2 face, the object's identity.
+//
+// Every call of its interfaces (but IUnknown's and ITFLastFailure's) ends in
+// FailureRecord::Finish with the operation's name, so that a failed call
+// leaves the text that ITFLastFailure hands out.
 //
 // The object lives on the thread of the apartment that made it (the server
 // class is registered "Single": the main single-threaded apartment), takes no
@@ -18,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "core/last_failure_face.h"
 #include "core/tag_file_server_faces.h"
 #include "namespace/name_space.h"
 #include "session/module_count.h"
@@ -34,6 +39,7 @@ class CTagFileServer2 final : public server_faces::ClassFace,
                               public server_faces::UpdateFace,
                               public server_faces::Update2Face,
                               public server_faces::ControlEngineFace,
+                              public server_faces::LastFailureFace,
                               private TagFileSession {
  public:
   // A new server object queried for riid. `outer` makes it the inner object
@@ -142,6 +148,9 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   STDMETHODIMP DeleteControlEngine(BSTR bstrResourceName) override;
   STDMETHODIMP SetAsDefaultControlEngine(BSTR bstrResourceName) override;
 
+  // --- ITFLastFailure
+  STDMETHODIMP get_LastFailureText(BSTR* pVal) override;
+
  private:
   // The non-delegating unknown: it alone owns the reference count.
   class InnerUnknown final : public IUnknown {
@@ -182,6 +191,10 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   // --- opening and closing (tag_file_server_open.cc)
   // OpenTagFile's and OpenTagFileForModule's common part.
   HRESULT OpenTagFileAt(LPCOLESTR path) noexcept;
+  // OpenTagFileForModule's steps.
+  HRESULT OpenTagFileForModuleAt(LPCSTR module_name, LPCOLESTR path, VARIANT* resource_names) noexcept;
+  // Create's steps; the failures note their causes.
+  HRESULT CreateTagFile() noexcept;
   // Steps 3 to 6 of OpenDatabase: raise as the engine does.
   void OpenAndIndex();
   void BuildLookupIndex(tf::dao::Database& database);

@@ -28,14 +28,22 @@ void CTagFileServer2::SetTagFilePath(const std::string& path) {
   tag_file_path_ = std::move(upper);
 }
 
-HRESULT CTagFileServer2::OpenTagFile(LPCOLESTR path) noexcept { return OpenTagFileAt(path); }
+HRESULT CTagFileServer2::OpenTagFile(LPCOLESTR path) noexcept {
+  return failures_.Finish("OpenTagFile", OpenTagFileAt(path));
+}
 
 HRESULT CTagFileServer2::OpenTagFileAt(LPCOLESTR path) noexcept {
   try {
     const std::string text = tf::WideToUtf8(path != nullptr ? std::wstring_view(path) : std::wstring_view());
-    if (text.empty()) return E_INVALIDARG;
+    if (text.empty()) {
+      failures_.NoteCause("no tag-file path is given");
+      return E_INVALIDARG;
+    }
     const bool open = database_ != nullptr && database_->OpenCount() > 0;
-    if (open && tf::ToUpperUtf8(text) != tag_file_path_) return E_INVALIDARG;
+    if (open && tf::ToUpperUtf8(text) != tag_file_path_) {
+      failures_.NoteCause("another tag file is open in this server object");
+      return E_INVALIDARG;
+    }
     SetTagFilePath(text);
   } catch (...) {
     return E_OUTOFMEMORY;
@@ -44,7 +52,14 @@ HRESULT CTagFileServer2::OpenTagFileAt(LPCOLESTR path) noexcept {
 }
 
 HRESULT CTagFileServer2::OpenTagFileForModule(LPCSTR module_name, LPCOLESTR path, VARIANT* resource_names) noexcept {
-  if (module_name != nullptr && module_name[0] != '\0' && std::strcmp(module_name, kModuleBaseName) != 0) return E_FAIL;
+  return failures_.Finish("OpenTagFileForModule", OpenTagFileForModuleAt(module_name, path, resource_names));
+}
+
+HRESULT CTagFileServer2::OpenTagFileForModuleAt(LPCSTR module_name, LPCOLESTR path, VARIANT* resource_names) noexcept {
+  if (module_name != nullptr && module_name[0] != '\0' && std::strcmp(module_name, kModuleBaseName) != 0) {
+    failures_.NoteCause("the module name is not this module's");
+    return E_FAIL;
+  }
   if (resource_names != nullptr) VariantInit(resource_names);
   const HRESULT opened = OpenTagFileAt(path);
   if (FAILED(opened) || resource_names == nullptr) return opened;
@@ -57,6 +72,9 @@ HRESULT CTagFileServer2::OpenTagFileForModule(LPCSTR module_name, LPCOLESTR path
       names.push_back(cursor.m_ResourceID);
       cursor.MoveNext();
     }
+  } catch (const std::exception& error) {
+    failures_.NoteCause(error);
+    return E_FAIL;
   } catch (...) {
     return E_FAIL;
   }
@@ -69,6 +87,9 @@ HRESULT CTagFileServer2::ReleaseTagFile() noexcept {
   HRESULT result = S_OK;
   try {
     database_->Close();
+  } catch (const std::exception& error) {
+    failures_.NoteCause(error);
+    result = E_FAIL;
   } catch (...) {
     result = E_FAIL;
   }
@@ -78,7 +99,7 @@ HRESULT CTagFileServer2::ReleaseTagFile() noexcept {
     if (resources_) resources_->DetachAll();
     cursor_set_.SetDatabase(nullptr);
   }
-  return result;
+  return failures_.Finish("ReleaseTagFile", result);
 }
 
 }  // namespace tfs

@@ -7,9 +7,9 @@
 namespace tfs {
 
 STDMETHODIMP CTagFileServer2::get_TagFile(BSTR* pVal) {
-  if (pVal == nullptr) return E_POINTER;
+  if (pVal == nullptr) return failures_.Finish("get_TagFile", E_POINTER);
   *pVal = tf::Utf8ToBstr(tag_file_path_);
-  return *pVal != nullptr ? S_OK : E_OUTOFMEMORY;
+  return failures_.Finish("get_TagFile", *pVal != nullptr ? S_OK : E_OUTOFMEMORY);
 }
 
 STDMETHODIMP CTagFileServer2::put_TagFile(BSTR newVal) {
@@ -17,17 +17,17 @@ STDMETHODIMP CTagFileServer2::put_TagFile(BSTR newVal) {
   try {
     SetTagFilePath(tf::BstrToUtf8(newVal));
   } catch (...) {
-    return E_OUTOFMEMORY;
+    return failures_.Finish("put_TagFile", E_OUTOFMEMORY);
   }
   Trace("< CTagFileServer2::put_TagFile return S_OK\n");
   return S_OK;
 }
 
 STDMETHODIMP CTagFileServer2::get_Resources(IDispatch** pVal) {
-  if (pVal == nullptr) return E_POINTER;
+  if (pVal == nullptr) return failures_.Finish("get_Resources", E_POINTER);
   *pVal = nullptr;
-  if (!resources_) return E_FAIL;
-  return resources_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(pVal));
+  if (!resources_) return failures_.Finish("get_Resources", E_FAIL);
+  return failures_.Finish("get_Resources", resources_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(pVal)));
 }
 
 }  // namespace tfs

@@ -36,6 +36,9 @@ constexpr char kDatabaseObjectOk[] = "                                     OK\n"
 constexpr char kDatabaseObjectFailed[] = "                                     FAILED\n";
 constexpr char kTagFileOk[] = "                        OK\n";
 
+// The cause of Open and Create without a tag-file path.
+constexpr char kNoPath[] = "no tag-file path is set (TagFile is empty)";
+
 std::wstring TracedMessage(const char* message) noexcept {
   try {
     std::wstring text = tf::Utf8ToWide(message != nullptr ? message : "");
@@ -56,8 +59,13 @@ HRESULT CTagFileServer2::OpenDatabase() noexcept {
     try {
       workspace_ = tf::dao::Engine::Instance().OpenWorkspace();
       Trace(kWorkspaceOk);
+    } catch (const std::exception& error) {
+      Trace(kWorkspaceFailed);
+      failures_.NoteCause(error);
+      result = E_DATABASEERROR;
     } catch (...) {
       Trace(kWorkspaceFailed);
+      failures_.NoteCause("the engine's workspace cannot be opened");
       result = E_DATABASEERROR;
     }
     if (SUCCEEDED(result)) {
@@ -77,15 +85,19 @@ HRESULT CTagFileServer2::OpenDatabase() noexcept {
       OpenAndIndex();
     } catch (const tf::dao::DaoError& error) {
       Trace("  CDaoException: %ws\n", TracedMessage(error.what()).c_str());
+      failures_.NoteCause(error);
       result = E_DATABASEERROR;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& error) {
       Trace("  CMemoryException: %ws\n", L"Out of memory.");
+      failures_.NoteCause(error);
       result = E_DATABASEERROR;
     } catch (const std::exception& error) {
       Trace("  CException: %ws\n", TracedMessage(error.what()).c_str());
+      failures_.NoteCause(error);
       result = E_DATABASEERROR;
     } catch (...) {
       Trace("  Unknown Error\n");
+      failures_.NoteCause("an unknown error");
       result = E_DATABASEERROR;
     }
   }
@@ -158,19 +170,33 @@ STDMETHODIMP CTagFileServer2::Open() {
   if (tag_file_path_.empty()) {
     Trace("  Error: Tagfile=\n");
     Trace("< CTagFileServer2::Open() return E_FAIL\n");
-    return E_FAIL;
+    failures_.NoteCause(kNoPath);
+    return failures_.Finish("Open", E_FAIL);
   }
   const HRESULT result = OpenDatabase();
   Trace("< CTagFileServer2::Open() return %X\n", static_cast<unsigned>(result));
-  return result;
+  return failures_.Finish("Open", result);
 }
 
-STDMETHODIMP CTagFileServer2::Create() {
-  if (database_ != nullptr) return E_CREATEDATABASEFAILED;
-  if (given_tag_file_path_.empty()) return E_FAIL;
+STDMETHODIMP CTagFileServer2::Create() { return failures_.Finish("Create", CreateTagFile()); }
+
+HRESULT CTagFileServer2::CreateTagFile() noexcept {
+  if (database_ != nullptr) {
+    failures_.NoteCause("a tag file is open in this server object: close it first");
+    return E_CREATEDATABASEFAILED;
+  }
+  if (given_tag_file_path_.empty()) {
+    failures_.NoteCause(kNoPath);
+    return E_FAIL;
+  }
   try {
     std::string existing;
-    if (tf::FindExistingPath(given_tag_file_path_, existing) && FAILED(DeleteTagFile(existing))) return E_ACCESSDENIED;
+    if (tf::FindExistingPath(given_tag_file_path_, existing) && FAILED(DeleteTagFile(existing))) {
+      failures_.NoteCause("'" + existing +
+                          "' cannot be deleted: another connection holds it open, it is no file, or it cannot be "
+                          "written");
+      return E_ACCESSDENIED;
+    }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -180,6 +206,9 @@ STDMETHODIMP CTagFileServer2::Create() {
   try {
     DeclareStoreIndexes();
     database->Create(given_tag_file_path_, kCreateLocale, 0);
+  } catch (const std::exception& error) {
+    failures_.NoteCause(error);
+    return E_DATABASEERROR;
   } catch (...) {
     return E_DATABASEERROR;
   }
@@ -190,6 +219,9 @@ STDMETHODIMP CTagFileServer2::Create() {
     created = resources.CreateTable(store::kResourceTableName);
     // A commit that fails (disk full) leaves no Resource table.
     scope.Commit();
+  } catch (const std::exception& error) {
+    failures_.NoteCause(error);
+    created = E_FAIL;
   } catch (...) {
     created = E_FAIL;
   }

@@ -138,12 +138,16 @@ HRESULT CreateLookUpTable(TagFileSession& session, std::chrono::milliseconds loc
       TraceDamage(session, damage);
       // Not one resource could be read: the old table stays, which serves
       // at least what it served before.
-      if (resource_count > 0 && damage.size() == static_cast<std::size_t>(resource_count)) return E_DATABASEERROR;
+      if (resource_count > 0 && damage.size() == static_cast<std::size_t>(resource_count)) {
+        session.Failures().NoteCause("no resource's tables can be read: " + damage.front());
+        return E_DATABASEERROR;
+      }
       whole.Commit();
     }
     return damage.empty() ? S_OK : S_FALSE;
   } catch (const tf::dao::DaoError& error) {
     WriteTrace(session.TraceFile(), "  CDaoException: %ws\n", tf::Utf8ToWide(error.what()).c_str());
+    session.Failures().NoteCause(error);
     return E_DATABASEERROR;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

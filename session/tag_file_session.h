@@ -1,7 +1,7 @@
 // TagFileSession: what a server object's subsystems share, the server object's
 // hold on its tag file: the open database and the lookup index built from its
-// Lookup Table, the server cursors, the settings (the distribution table) and
-// the trace log.
+// Lookup Table, the server cursors, the settings (the distribution table),
+// the trace log and the record of the last failed call.
 //
 // The subsystems (name space, engineering, editing, notification) are handed
 // the session and read it through the public operations. Only its owner, the
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "session/failure_record.h"
 #include "session/lookup_index.h"
 #include "session/server_cursor_set.h"
 #include "session/settings.h"
@@ -38,6 +39,9 @@ class TagFileSession {
   const DistributionTable& Distribution() const noexcept { return distribution_; }
   const TraceLog* TraceFile() const noexcept { return &trace_; }
   ServerCursorSet& CursorSet() noexcept { return cursor_set_; }
+  // Where a failing call notes its cause (FailureRecord::NoteCause).
+  FailureRecord& Failures() noexcept { return failures_; }
+  const FailureRecord& Failures() const noexcept { return failures_; }
 
   // Writes one trace line through the trace log (nothing when tracing is off).
   template <typename... Args>
@@ -58,6 +62,7 @@ class TagFileSession {
   // Cursors on the database: destroyed before it.
   ServerCursorSet cursor_set_;
   DistributionTable distribution_;
+  FailureRecord failures_;
 };
 
 }  // namespace tfs

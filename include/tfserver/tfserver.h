@@ -12,6 +12,7 @@
 #include "tfserver/connections.h"
 #include "tfserver/constants.h"
 #include "tfserver/engineer.h"
+#include "tfserver/failure_text.h"
 #include "tfserver/notification.h"
 #include "tfserver/resources.h"
 #include "tfserver/status_codes.h"

@@ -162,6 +162,10 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, OpenMode m
     if (rc != SQLITE_OK) {
       std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
       int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+      // SQLite says "unable to open database file" for a folder, a file
+      // without permission and more alike: the system's reason tells them apart.
+      const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
+      if (system_error != 0) message += std::string(": ") + std::strerror(system_error);
       sqlite3_close_v2(db);
       if ((code & 0xff) == SQLITE_NOMEM) throw std::bad_alloc();
       ThrowSqliteError(code, message + " ('" + path + "')");

@@ -32,10 +32,11 @@ TEST_F(ServerObjectTest, EachInterfaceIsAnsweredByItsFaceAndIUnknownAndIDispatch
   EXPECT_EQ(Face<IDispatch>(server.Get()), ns_info);
   EXPECT_EQ(Face<ITFEngineer2>(server.Get()), static_cast<IUnknown*>(server.Get()));
 
-  // Six distinct tables, and every face leads back to the same identity.
+  // Seven distinct tables, and every face leads back to the same identity.
   IUnknown* faces[] = {Face<ISupportErrorInfo>(server.Get()), ns_info,
                        Face<ITFEngineer2>(server.Get()),      Face<IUpdate>(server.Get()),
-                       Face<IUpdate2>(server.Get()),          Face<IControlEngine>(server.Get())};
+                       Face<IUpdate2>(server.Get()),          Face<IControlEngine>(server.Get()),
+                       Face<ITFLastFailure>(server.Get())};
   for (std::size_t i = 0; i < std::size(faces); ++i) {
     for (std::size_t j = i + 1; j < std::size(faces); ++j) EXPECT_NE(faces[i], faces[j]) << i << " " << j;
     EXPECT_EQ(Face<IUnknown>(faces[i]), ns_info) << i;
