@@ -1,6 +1,7 @@
 // create and lookup-table: the commands that write a tag file through the
 // server object. lookup-table fails (exit 1) also when the table was made
 // without some resources' entries (S_FALSE).
+#include "tfplatform/activation/file_path.h"
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/module_session.h"
@@ -13,6 +14,12 @@ namespace tagfile {
 
 int RunCreate(const Invocation& call) {
   const std::string& path = FileArgument(call);
+  // The server object's Create replaces whatever the path names, also a file
+  // whose name differs in case only: such a file is asked about first.
+  std::string existing;
+  if (!call.args.Has("--force") && tf::FindExistingPath(path, existing)) {
+    throw ToolError("cannot create " + path + ": " + existing + " exists (--force replaces it)");
+  }
   ModuleSession session(call.module_path);
   session.Create(path);
   session.Close();

@@ -84,9 +84,10 @@ TEST_F(TagfileTest, GenerateIntoAFileThatHoldsResourcesOrTheirTablesSaysHowToGoO
     const std::string before = FileBytes(path);
     CommandResult again = RunTagfile(TinyArgs(path));
     EXPECT_EQ(again.exit_status, 1);
-    EXPECT_THAT(again.err, MatchesRegex("tagfile: cannot generate into " + path +
-                                        ": the file already holds resources.*; recreate it with 'tagfile create " +
-                                        path + "' and generate again\n"));
+    EXPECT_THAT(again.err,
+                MatchesRegex("tagfile: cannot generate into " + path +
+                             ": the file already holds resources.*; recreate it with 'tagfile create --force " + path +
+                             "' and generate again\n"));
     EXPECT_THAT(again.err, HasSubstr("interrupted run"));
     EXPECT_EQ(again.out, "");
     EXPECT_EQ(FileBytes(path), before) << "nothing is written";
