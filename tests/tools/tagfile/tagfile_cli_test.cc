@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/raw_sqlite.h"
 #include "tests/tools/tagfile/tagfile_fixture.h"
 
 namespace tagfile_test {
@@ -96,6 +97,53 @@ TEST_F(TagfileTest, CreateRefusesAnExistingFileUnlessForced) {
   ASSERT_EQ(forced.exit_status, 0) << forced.err;
   const CommandResult info = RunTagfile({"info", path});
   EXPECT_THAT(info.out, HasSubstr("Resources: 0"));
+}
+
+TEST_F(TagfileTest, AFileThatCannotBeOpenedIsNamedWithTheCause) {
+  const std::string folder = folder_.File("folder.ssd");
+  std::filesystem::create_directory(folder);
+  const std::string empty = folder_.File("empty.ssd");
+  std::ofstream(empty).close();
+  const std::string text = folder_.File("notes.ssd");
+  std::ofstream(text) << "This is a text file, not a tag file.\n";
+  struct Case {
+    std::string path;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {folder_.File("missing.ssd"), "the file does not exist"},
+      {folder_.File("gone/plant.ssd"), "the folder " + folder_.File("gone") + " does not exist"},
+      {folder, "it is a folder, not a tag file"},
+      {empty, "the file is empty, not a tag file"},
+      {text, "the file is not a database"},
+  };
+  for (const Case& c : cases) {
+    for (const char* command : {"info", "lookup-table", "browse"}) {
+      const CommandResult result = RunTagfile({command, c.path});
+      EXPECT_EQ(result.exit_status, 1) << command << " " << c.path;
+      EXPECT_EQ(result.err, "tagfile: cannot open " + c.path + ": " + c.cause + ": E_DATABASEERROR (0xC0040212)\n")
+          << command;
+    }
+  }
+}
+
+TEST_F(TagfileTest, LookupTableCountsTheEntriesItWrote) {
+  const std::string path = BuildSmallTagFile();
+  const CommandResult made = RunTagfile({"lookup-table", path});
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  // Motor, O'Brien and the member DB1\Speed.
+  EXPECT_EQ(made.out, "generated the Lookup Table of " + path + ": 3 entries\n");
+  const CommandResult json = RunJson({"lookup-table", path});
+  EXPECT_THAT(json.out, HasSubstr("\"entries\": 3"));
+}
+
+TEST_F(TagfileTest, LookupTableNamesTheResourcesItLeftOut) {
+  const std::string path = BuildSmallTagFile();
+  ASSERT_EQ(test_support::RawSql(path, "DROP TABLE [Structure PLC2]"), "");
+  const CommandResult result = RunTagfile({"lookup-table", path});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, "tagfile: the Lookup Table of " + path +
+                            " lacks the entries of PLC2: their tables could not be read: S_FALSE (0x00000001)\n");
 }
 
 }  // namespace

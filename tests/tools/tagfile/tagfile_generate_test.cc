@@ -108,7 +108,8 @@ TEST_F(TagfileTest, LookupTableFillsTheLookupTableOfAGeneratedFile) {
   const dataset::DataSetCounts expected = dataset::ExpectedCounts(TinySpec());
   CommandResult made = RunTagfile({"lookup-table", path});
   ASSERT_EQ(made.exit_status, 0) << made.err;
-  EXPECT_EQ(made.out, "generated the Lookup Table of " + path + "\n");
+  EXPECT_EQ(made.out,
+            "generated the Lookup Table of " + path + ": " + std::to_string(expected.lookup_entries) + " entries\n");
 
   CommandResult info = RunJson({"info", path});
   ASSERT_EQ(info.exit_status, 0) << info.err;

@@ -96,7 +96,9 @@ TEST_F(TagfileTest, FilesThatCannotBeOpenedFailWithTheStatusCode) {
              {"info", path}, {"lookup", path, "PLC1\\Motor"}, {"browse", path}, {"lookup-table", path}}) {
       CommandResult result = RunTagfile(args);
       EXPECT_EQ(result.exit_status, 1) << args[0] << " " << path;
-      EXPECT_EQ(result.err, "tagfile: cannot open " + path + ": E_DATABASEERROR (0xC0040212)\n") << args[0];
+      EXPECT_THAT(result.err,
+                  MatchesRegex("tagfile: cannot open " + path + ": [^\n]*: E_DATABASEERROR \\(0xC0040212\\)\n"))
+          << args[0];
       EXPECT_EQ(result.out, "") << args[0];
     }
   }
