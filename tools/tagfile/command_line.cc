@@ -28,7 +28,7 @@ constexpr std::string_view kToolParagraph =
 
 constexpr std::string_view kToolFooter =
     "Every command takes --json, --module PATH and --help, before or after its\n"
-    "name; 'tagfile COMMAND --help' describes one command.\n"
+    "name; 'tagfile COMMAND --help' describes one command.\n\n"
     "Exit status: 0 success, 1 an operation failed, 2 a command-line mistake.";
 
 // The help of one level: the usage line, the paragraph, then CLI11's lists of
