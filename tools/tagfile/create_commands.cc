@@ -80,6 +80,15 @@ int RunLookupTable(const Invocation& call) {
   // the question and the open, the open keeps that one, built from the same
   // tables by that process's open or CreateLookUpTable.
   const bool existed = LookupTableExists(path);
+  // The symbols that the build must see: rows that another writer adds while
+  // the build runs may come after it, so an empty table is a failure only
+  // when the symbols were there before.
+  long symbols_before = 0;
+  try {
+    symbols_before = SymbolCount(TakeCensus(path));
+  } catch (const ToolError&) {
+    // A file the engine cannot read is reported by the open below.
+  }
   session.Open(path);
   HRESULT status = S_OK;
   if (existed) {
@@ -99,7 +108,7 @@ int RunLookupTable(const Invocation& call) {
                 "the Lookup Table of " + path + " lacks the entries of " + which + ": their tables could not be read",
                 server);
   }
-  if (census.lookup_rows == 0 && SymbolCount(census) > 0) {
+  if (census.lookup_rows == 0 && symbols_before > 0 && SymbolCount(census) > 0) {
     ThrowFailure("the Lookup Table of " + path + " came out empty although the resources hold " +
                      std::to_string(SymbolCount(census)) +
                      " symbols: their tables could not be read (changed by another program?)",
