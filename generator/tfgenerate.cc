@@ -79,7 +79,8 @@ void RefuseFileWithResources(const std::string& path) {
            (traces.other_tables.size() > 1 ? " and " + std::to_string(traces.other_tables.size() - 1) + " more)" : ")");
   }
   throw ToolError("cannot generate into " + path + ": the file already holds " + held +
-                  ", maybe from an interrupted run; recreate it with 'tagfile create " + path + "' and generate again");
+                  ", maybe from an interrupted run; recreate it with 'tagfile create --force " + path +
+                  "' and generate again");
 }
 
 void PrintCounts(const std::string& path, bool created, const dataset::DataSetCounts& counts, bool json) {

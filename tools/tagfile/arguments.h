@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tagfile {
@@ -20,6 +21,11 @@ class Arguments {
  public:
   // Throws a usage ToolError for an unknown option or a missing value.
   Arguments(const std::vector<std::string>& args, const OptionSpec& spec);
+  // What a parser of its own (tagfile's) found: the positionals in order, the
+  // flags given and the options' values, each named as on the command line.
+  Arguments(std::vector<std::string> positionals, std::set<std::string> flags,
+            std::map<std::string, std::string> values)
+      : positionals_(std::move(positionals)), flags_(std::move(flags)), values_(std::move(values)) {}
 
   const std::vector<std::string>& Positionals() const { return positionals_; }
   bool Has(const std::string& flag) const { return flags_.contains(flag); }

@@ -85,7 +85,7 @@ int RunAttrs(const Invocation& call) {
   tf::Variant texts;
   HRESULT status =
       session.NameSpace()->QueryAttributeIDs(element_name.Get(), *no_id, 1, ids.Put(), var_types.Put(), texts.Put());
-  ThrowIfFailed(status, "cannot list the attributes of " + name);
+  ThrowIfFailed(status, "cannot list the attributes of " + name, session.NameSpace());
   const std::vector<LONG> id_list = ArrayLongs(*ids);
   const std::vector<LONG> type_list = ArrayLongs(*var_types);
   const std::vector<std::string> text_list = ArrayTexts(*texts);
@@ -101,7 +101,7 @@ int RunAttrs(const Invocation& call) {
   tf::Variant values;
   tf::Variant errors;
   status = session.NameSpace()->GetDescription(element_name.Get(), *no_id, 1, *wanted_ids, values.Put(), errors.Put());
-  ThrowIfFailed(status, "cannot read the attributes of " + name);
+  ThrowIfFailed(status, "cannot read the attributes of " + name, session.NameSpace());
   std::vector<tf::Variant> value_list = ArrayElements(*values);
   const std::vector<LONG> error_list = ArrayLongs(*errors);
   session.Close();

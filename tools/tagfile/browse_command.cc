@@ -35,7 +35,7 @@ class Browser {
   void MoveTo(const std::string& position) {
     tf::Bstr text = tf::Bstr::FromUtf8(position);
     tf::Variant no_id;
-    ThrowIfFailed(name_space_->ChangePos(text.Get(), *no_id, NS_BROWSE_TO), "cannot move to " + position);
+    ThrowIfFailed(name_space_->ChangePos(text.Get(), *no_id, NS_BROWSE_TO), "cannot move to " + position, name_space_);
     const std::string expected = "\\SYM:\\" + Stored(position);
     if (CurrentPath() != expected) ThrowStatus(E_NOSUCHITEM, "no such position: " + position);
   }
@@ -49,7 +49,7 @@ class Browser {
     tf::Variant no_spec;
     tf::ComPtr<INSEntries> listing;
     ThrowIfFailed(name_space_->GetNSEntries(filter.Get(), kBranchesAndLeaves, *no_spec, 0, listing.Put()),
-                  "cannot list " + (position.empty() ? std::string("the root") : position));
+                  "cannot list " + (position.empty() ? std::string("the root") : position), name_space_);
     LONG count = 0;
     ThrowIfFailed(listing->get_Count(&count), "cannot count the entries");
     std::vector<Entry> entries;
@@ -81,7 +81,7 @@ class Browser {
     tf::Bstr empty = tf::Bstr::FromUtf8("");
     tf::Variant no_id;
     tf::Bstr path;
-    ThrowIfFailed(name_space_->GetPos(empty.Get(), *no_id, path.Put()), "cannot read the position");
+    ThrowIfFailed(name_space_->GetPos(empty.Get(), *no_id, path.Put()), "cannot read the position", name_space_);
     return path.ToUtf8();
   }
 

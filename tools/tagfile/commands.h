@@ -1,4 +1,4 @@
-// The subcommands of tagfile: their names, help texts, options and the
+// The subcommands of tagfile: their names, help texts, arguments and the
 // functions that run them.
 #pragma once
 
@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/tagfile/arguments.h"
 
@@ -18,12 +19,28 @@ struct Invocation {
   std::string module_path;  // --module, or empty
 };
 
+// One argument of a subcommand as the command line declares it.
+struct ArgumentSpec {
+  enum class Kind {
+    kPositional,      // one word
+    kPositionalList,  // the rest of the words
+    kFlag,            // --tree
+    kText,            // --generator PATH
+    kNumber,          // --seed N: a whole number, 0 or more
+    kSize,            // --size S|M|L
+  };
+  std::string_view name;  // "FILE", "--size"
+  Kind kind;
+  std::string_view value_name;  // shown after an option: "N", "PATH"
+  std::string_view help;        // one line of at most 54 columns
+};
+
 struct Command {
   std::string_view name;
   std::string_view synopsis;  // the usage line after "tagfile "
   std::string_view summary;   // one line for the command list
-  std::string_view help;      // what --help adds below the usage line
-  OptionSpec options;
+  std::string_view help;      // the paragraph of --help, lines of at most 78 columns
+  std::vector<ArgumentSpec> arguments;
   int (*run)(const Invocation&);
 };
 

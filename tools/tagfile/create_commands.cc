@@ -1,6 +1,11 @@
 // create and lookup-table: the commands that write a tag file through the
-// server object. lookup-table fails (exit 1) also when the table was made
-// without some resources' entries (S_FALSE).
+// server object. lookup-table reports the entries it wrote and fails (exit 1)
+// also when the table was made without some resources' entries (S_FALSE) or
+// came out empty although the resources hold symbols.
+#include <string>
+#include <vector>
+
+#include "tfplatform/activation/file_path.h"
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/module_session.h"
@@ -10,9 +15,51 @@
 #include "tools/tagfile/tool_error.h"
 
 namespace tagfile {
+namespace {
+
+// The resources with a Tag List or Structure table that is missing or cannot
+// be read.
+std::vector<std::string> UnreadableResources(const TagFileCensus& census) {
+  std::vector<std::string> names;
+  for (const ResourceCensus& resource : census.resources) {
+    for (const TableCount& table : resource.tables) {
+      const bool read_by_the_build = table.table.starts_with("Tag List ") || table.table.starts_with("Structure ");
+      if (read_by_the_build && !table.rows) {
+        names.push_back(resource.name);
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+// The rows of the resources' Tag List tables that could be counted.
+long SymbolCount(const TagFileCensus& census) {
+  long symbols = 0;
+  for (const ResourceCensus& resource : census.resources) {
+    for (const TableCount& table : resource.tables) {
+      if (table.table.starts_with("Tag List ") && table.rows) symbols += *table.rows;
+    }
+  }
+  return symbols;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+}  // namespace
 
 int RunCreate(const Invocation& call) {
   const std::string& path = FileArgument(call);
+  // The server object's Create replaces whatever the path names, also a file
+  // whose name differs in case only: such a file is asked about first.
+  std::string existing;
+  if (!call.args.Has("--force") && tf::FindExistingPath(path, existing)) {
+    throw ToolError("cannot create " + path + ": " + existing + " exists (--force replaces it)");
+  }
   ModuleSession session(call.module_path);
   session.Create(path);
   session.Close();
@@ -33,22 +80,53 @@ int RunLookupTable(const Invocation& call) {
   // the question and the open, the open keeps that one, built from the same
   // tables by that process's open or CreateLookUpTable.
   const bool existed = LookupTableExists(path);
+  // The symbols that the build must see: rows that another writer adds while
+  // the build runs may come after it, so an empty table is a failure only
+  // when the symbols were there before.
+  long symbols_before = 0;
+  try {
+    symbols_before = SymbolCount(TakeCensus(path));
+  } catch (const ToolError&) {
+    // A file the engine cannot read is reported by the open below.
+  }
   session.Open(path);
   HRESULT status = S_OK;
   if (existed) {
     ProgressDisplay progress("generating the Lookup Table");
     status = session.Update()->CreateLookUpTable();
   }
-  ThrowIfFailed(status, "cannot generate the Lookup Table of " + path);
-  if (status == S_FALSE) {
-    ThrowStatus(status,
-                "the Lookup Table of " + path + " lacks the entries of the resources whose tables could not be read");
-  }
+  IUnknown* server = session.Engineer();
+  ThrowIfFailed(status, "cannot generate the Lookup Table of " + path, server);
   session.Close();
+  // What the build wrote, read back as info reads it: the build's status
+  // does not tell which resources it left out, nor whether it read anything.
+  const TagFileCensus census = TakeCensus(path);
+  if (status == S_FALSE) {
+    std::vector<std::string> unreadable = UnreadableResources(census);
+    const std::string which = unreadable.empty() ? "some resources" : Joined(unreadable);
+    ThrowStatus(status,
+                "the Lookup Table of " + path + " lacks the entries of " + which + ": their tables could not be read",
+                server);
+  }
+  if (census.lookup_rows == 0 && symbols_before > 0 && SymbolCount(census) > 0) {
+    ThrowFailure("the Lookup Table of " + path + " came out empty although the resources hold " +
+                     std::to_string(SymbolCount(census)) +
+                     " symbols: their tables could not be read (changed by another program?)",
+                 server);
+  }
   if (call.json) {
-    call.out << JsonWriter().BeginObject().Key("file").String(path).Key("lookupTable").Bool(true).EndObject().Text();
+    call.out << JsonWriter()
+                    .BeginObject()
+                    .Key("file")
+                    .String(path)
+                    .Key("lookupTable")
+                    .Bool(true)
+                    .Key("entries")
+                    .Number(std::int64_t{census.lookup_rows})
+                    .EndObject()
+                    .Text();
   } else {
-    call.out << "generated the Lookup Table of " << PlainText(path) << '\n';
+    call.out << "generated the Lookup Table of " << PlainText(path) << ": " << census.lookup_rows << " entries\n";
   }
   return 0;
 }

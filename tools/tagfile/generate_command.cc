@@ -6,6 +6,7 @@
 
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/generator_process.h"
+#include "tools/tagfile/tool_error.h"
 
 namespace tagfile {
 namespace {
@@ -18,6 +19,7 @@ constexpr const char* kGenerateOptions[] = {"--size",    "--seed",   "--resource
 
 int RunGenerate(const Invocation& call) {
   const std::string& path = FileArgument(call);
+  if (!call.args.Value("--size")) ThrowUsage("generate needs --size S, M or L");
   // The generator names itself as tagfile, so that its messages read as ours.
   std::vector<std::string> args = {"--program-name", "tagfile"};
   if (call.json) args.push_back("--json");

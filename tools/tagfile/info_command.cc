@@ -23,13 +23,13 @@ struct ResourceView {
 // listing (E_NOTIMPL) yet.
 std::optional<std::vector<ResourceView>> ResourcesThroughModule(ITFEngineer2* engineer) {
   tf::ComPtr<IDispatch> dispatch;
-  ThrowIfFailed(engineer->get_Resources(dispatch.Put()), "cannot reach the resources collection");
+  ThrowIfFailed(engineer->get_Resources(dispatch.Put()), "cannot reach the resources collection", engineer);
   tf::ComPtr<ITFResources2> resources;
   if (FAILED(dispatch.As(resources))) return std::nullopt;
   LONG count = 0;
   const HRESULT status = resources->get_Count(&count);
   if (status == E_NOTIMPL) return std::nullopt;
-  ThrowIfFailed(status, "cannot count the resources");
+  ThrowIfFailed(status, "cannot count the resources", engineer);
   std::vector<ResourceView> views;
   for (LONG i = 1; i <= count; ++i) {
     tf::Variant index(i);

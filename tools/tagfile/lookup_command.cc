@@ -32,7 +32,7 @@ void LookUpBatch(INSInfo2* name_space, const std::vector<std::string>& names, st
   tf::Variant no_id;
   const HRESULT status =
       name_space->LookupVar(*element_names, *no_id, 1, servers.Put(), runtime_names.Put(), errors.Put());
-  ThrowIfFailed(status, "LookupVar failed");
+  ThrowIfFailed(status, "cannot look the names up", name_space);
   const std::vector<std::string> server_texts = ArrayTexts(*servers);
   const std::vector<std::string> runtime_texts = ArrayTexts(*runtime_names);
   const std::vector<LONG> codes = ArrayLongs(*errors);

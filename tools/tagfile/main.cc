@@ -6,74 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/tagfile/arguments.h"
-#include "tools/tagfile/commands.h"
+#include "tools/tagfile/command_line.h"
 #include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/tool_error.h"
 
-namespace tagfile {
-namespace {
-
-constexpr std::string_view kCommonOptions =
-    "Options of every command:\n"
-    "  --json         JSON on standard output instead of tables\n"
-    "  --module PATH  load the server class from this module file (default: the registered class,\n"
-    "                 else ovtagsrv.so beside tagfile or in its build tree)\n"
-    "  --help         this text\n";
-
-void PrintUsage(std::ostream& out) {
-  out << "usage: tagfile [--json] [--module PATH] COMMAND [ARGS...]\n\nCommands:\n";
-  for (const Command& command : AllCommands()) {
-    std::string name(command.name);
-    name.resize(14, ' ');
-    out << "  " << name << command.summary << '\n';
-  }
-  out << '\n' << kCommonOptions << "\n'tagfile COMMAND --help' describes one command.\n";
-}
-
-void PrintCommandHelp(const Command& command, std::ostream& out) {
-  out << "usage: tagfile " << command.synopsis << "\n\n" << command.help << "\n\n" << kCommonOptions;
-}
-
-int Main(const std::vector<std::string>& args) {
-  // Options of every command may also come before the command's name.
-  std::vector<std::string> leading;
-  std::size_t i = 0;
-  for (; i < args.size() && args[i].starts_with("-"); ++i) {
-    leading.push_back(args[i]);
-    if (args[i] == "--module" && i + 1 < args.size()) leading.push_back(args[++i]);
-  }
-  if (i == args.size()) {
-    const bool help = !leading.empty() && (leading.front() == "--help" || leading.front() == "-h");
-    PrintUsage(help ? std::cout : std::cerr);
-    return help ? 0 : kExitUsage;
-  }
-  const std::string& name = args[i];
-  const Command* command = nullptr;
-  for (const Command& candidate : AllCommands()) {
-    if (candidate.name == name) command = &candidate;
-  }
-  if (command == nullptr) ThrowUsage("unknown command '" + name + "' (tagfile --help lists them)");
-
-  std::vector<std::string> rest = leading;
-  rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-  const Arguments parsed(rest, command->options);
-  if (parsed.Has("--help")) {
-    PrintCommandHelp(*command, std::cout);
-    return 0;
-  }
-  const Invocation call{parsed, std::cout, parsed.Has("--json"), parsed.Value("--module").value_or("")};
-  const int status = command->run(call);
-  std::cout.flush();
-  return status;
-}
-
-}  // namespace
-}  // namespace tagfile
-
 int main(int argc, char** argv) {
   try {
-    return tagfile::Main(std::vector<std::string>(argv + 1, argv + argc));
+    return tagfile::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const tagfile::ToolError& error) {
     // Messages echo arguments, file contents and the loader's texts.
     std::cout.flush();

@@ -9,6 +9,7 @@
 #include "tfplatform/activation/activation.h"
 #include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/unique_bstr.h"
+#include "tools/tagfile/path_trouble.h"
 #include "tools/tagfile/progress_display.h"
 #include "tools/tagfile/tool_error.h"
 
@@ -73,8 +74,8 @@ ModuleSession::ModuleSession(const std::string& module_override) {
   ThrowIfFailed(status, "cannot get the class object of the tag-file server");
   ThrowIfFailed(factory->CreateInstance(nullptr, IID_ITFEngineer2, engineer_.PutVoid()),
                 "cannot create a tag-file server object");
-  ThrowIfFailed(engineer_.As(name_space_), "the server object offers no INSInfo2");
-  ThrowIfFailed(engineer_.As(update_), "the server object offers no IUpdate2");
+  ThrowIfFailed(engineer_.As(name_space_), "the server object offers no INSInfo2", engineer_.Get());
+  ThrowIfFailed(engineer_.As(update_), "the server object offers no IUpdate2", engineer_.Get());
 }
 
 ModuleSession::~ModuleSession() {
@@ -87,7 +88,7 @@ ModuleSession::~ModuleSession() {
 void ModuleSession::SetTagFile(const std::string& path) {
   tf::Bstr text = tf::Bstr::FromUtf8(path);
   if (text.IsNull()) throw std::bad_alloc();
-  ThrowIfFailed(engineer_->put_TagFile(text.Get()), "cannot set the tag file " + path);
+  ThrowIfFailed(engineer_->put_TagFile(text.Get()), "cannot set the tag file " + path, engineer_.Get());
 }
 
 void ModuleSession::Open(const std::string& path) {
@@ -97,13 +98,18 @@ void ModuleSession::Open(const std::string& path) {
     ProgressDisplay progress("opening " + path);
     status = engineer_->Open();
   }
-  ThrowIfFailed(status, "cannot open " + path);
+  if (FAILED(status)) {
+    // The status is the same for a missing file, a folder and a file of
+    // another kind: the path says which.
+    const std::string trouble = PathTrouble(path);
+    ThrowStatus(status, "cannot open " + path + (trouble.empty() ? "" : ": " + trouble), engineer_.Get());
+  }
   open_ = true;
 }
 
 void ModuleSession::Create(const std::string& path) {
   SetTagFile(path);
-  ThrowIfFailed(engineer_->Create(), "cannot create " + path);
+  ThrowIfFailed(engineer_->Create(), "cannot create " + path, engineer_.Get());
   open_ = true;
 }
 

@@ -1,8 +1,9 @@
 // Progress on standard error while an operation runs, only when standard error
-// is a terminal. A bar when the share done is known (Set), else the label with
+// is a terminal that can move the cursor (not TERM=dumb). A bar when the share done is known (Set), else the label with
 // the seconds spent. Nothing is drawn during the first half second, so quick
 // operations leave no trace; the line is cleared when the display goes. The
-// label is shown as PlainText shows it.
+// line fits the terminal's width (shorter than it, so that the terminal never
+// wraps it); the label is shown as PlainText shows it.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,21 @@
 #include <thread>
 
 namespace tagfile {
+
+// Whether progress is drawn on a stream that is (or is not) a terminal of the
+// type `term` (TERM's value, or null when TERM is unset).
+bool ProgressWanted(bool is_terminal, const char* term);
+
+// The terminal's width in columns: the one the terminal reports for standard
+// error, else COLUMNS, else 80.
+int TerminalColumns();
+
+// One progress line, without the carriage return and the erase sequence, in at
+// most `columns` - 1 columns: the label, then a bar and the percentage when
+// `fraction` is at least 0, else `count` when it is at least 0, else a
+// spinner; then the seconds spent. The bar shrinks or goes first, then the
+// label is cut.
+std::string ProgressLine(const std::string& label, double fraction, long long count, double seconds, int columns);
 
 class ProgressDisplay {
  public:

@@ -1,13 +1,16 @@
 // The one error type of the command: a one-line message and the exit status.
 // Interface operations report status codes; the command turns a failed one
-// into a ToolError at the call site, naming what it tried to do.
+// into a ToolError at the call site, naming what it tried to do. Every such
+// message is made by FailureMessage.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "tfplatform/com/types.h"
+#include "tfplatform/com/unknown.h"
 
 namespace tagfile {
 
@@ -25,9 +28,17 @@ class ToolError : public std::runtime_error {
   int exit_status_;
 };
 
-// Throws "<what>: <status name> (0x...)" when `status` is a failure.
-void ThrowIfFailed(HRESULT status, std::string_view what);
-[[noreturn]] void ThrowStatus(HRESULT status, std::string_view what);
+// The message of a failed operation: "<what>: <status name> (0x...)", without
+// the status part when there is none to name, followed by what `server` (the
+// server object that failed, or null) recorded about its last failure.
+std::string FailureMessage(std::string_view what, std::optional<HRESULT> status, IUnknown* server);
+
+// Throw FailureMessage(what, status, server) as a ToolError; ThrowIfFailed only
+// when `status` is a failure.
+void ThrowIfFailed(HRESULT status, std::string_view what, IUnknown* server = nullptr);
+[[noreturn]] void ThrowStatus(HRESULT status, std::string_view what, IUnknown* server = nullptr);
+// A failure that no status code describes.
+[[noreturn]] void ThrowFailure(std::string_view what, IUnknown* server = nullptr);
 [[noreturn]] void ThrowUsage(const std::string& message);
 
 }  // namespace tagfile

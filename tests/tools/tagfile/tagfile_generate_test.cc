@@ -84,9 +84,10 @@ TEST_F(TagfileTest, GenerateIntoAFileThatHoldsResourcesOrTheirTablesSaysHowToGoO
     const std::string before = FileBytes(path);
     CommandResult again = RunTagfile(TinyArgs(path));
     EXPECT_EQ(again.exit_status, 1);
-    EXPECT_THAT(again.err, MatchesRegex("tagfile: cannot generate into " + path +
-                                        ": the file already holds resources.*; recreate it with 'tagfile create " +
-                                        path + "' and generate again\n"));
+    EXPECT_THAT(again.err,
+                MatchesRegex("tagfile: cannot generate into " + path +
+                             ": the file already holds resources.*; recreate it with 'tagfile create --force " + path +
+                             "' and generate again\n"));
     EXPECT_THAT(again.err, HasSubstr("interrupted run"));
     EXPECT_EQ(again.out, "");
     EXPECT_EQ(FileBytes(path), before) << "nothing is written";
@@ -107,7 +108,8 @@ TEST_F(TagfileTest, LookupTableFillsTheLookupTableOfAGeneratedFile) {
   const dataset::DataSetCounts expected = dataset::ExpectedCounts(TinySpec());
   CommandResult made = RunTagfile({"lookup-table", path});
   ASSERT_EQ(made.exit_status, 0) << made.err;
-  EXPECT_EQ(made.out, "generated the Lookup Table of " + path + "\n");
+  EXPECT_EQ(made.out,
+            "generated the Lookup Table of " + path + ": " + std::to_string(expected.lookup_entries) + " entries\n");
 
   CommandResult info = RunJson({"info", path});
   ASSERT_EQ(info.exit_status, 0) << info.err;

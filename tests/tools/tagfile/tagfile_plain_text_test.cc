@@ -67,7 +67,7 @@ TEST_F(TagfilePlainTextTest, ControlCharactersAreShownEscapedInEveryPlainOutput)
       {{"info", path}, "/programs/\\x1b]0;title\\x07.vext", ""},
       {{"create", hostile_path}, "created " + hostile_path_shown + "\n", ""},
       {{"info", hostile_path}, "File: " + hostile_path_shown + "\n", ""},
-      {{"lookup-table", hostile_path}, "generated the Lookup Table of " + hostile_path_shown + "\n", ""},
+      {{"lookup-table", hostile_path}, "generated the Lookup Table of " + hostile_path_shown + ": 0 entries\n", ""},
       {{"info", folder_.File("gone\x1b[8m.ssd")}, "", "cannot open " + folder_.File("gone\\x1b[8m.ssd")},
       {{"register", folder_.File("gone\x1b[8m.so")}, "", "cannot load " + folder_.File("gone\\x1b[8m.so")},
       {{"frobnicate\x1b[2J"}, "", "unknown command 'frobnicate\\x1b[2J'"},

@@ -26,7 +26,7 @@ TEST_F(TagfileTest, HelpListsEveryCommandAndEachCommandHasItsOwn) {
     EXPECT_THAT(usage.out, HasSubstr(std::string("  ") + command + " ")) << command;
     CommandResult help = RunTagfile({command, "--help"});
     EXPECT_EQ(help.exit_status, 0) << command;
-    EXPECT_THAT(help.out, HasSubstr(std::string("usage: tagfile ") + command)) << command;
+    EXPECT_THAT(help.out, HasSubstr(std::string("Usage: tagfile ") + command)) << command;
   }
 }
 
@@ -36,7 +36,7 @@ TEST_F(TagfileTest, CommandLineMistakesExitWithTwo) {
     std::string message;
   };
   const Case cases[] = {
-      {{}, "usage: tagfile"},
+      {{}, "Usage: tagfile"},
       {{"frobnicate"}, "tagfile: unknown command 'frobnicate'"},
       {{"info"}, "tagfile: missing FILE"},
       {{"info", "a.ssd", "b.ssd"}, "tagfile: unexpected argument 'b.ssd'"},
@@ -96,7 +96,9 @@ TEST_F(TagfileTest, FilesThatCannotBeOpenedFailWithTheStatusCode) {
              {"info", path}, {"lookup", path, "PLC1\\Motor"}, {"browse", path}, {"lookup-table", path}}) {
       CommandResult result = RunTagfile(args);
       EXPECT_EQ(result.exit_status, 1) << args[0] << " " << path;
-      EXPECT_EQ(result.err, "tagfile: cannot open " + path + ": E_DATABASEERROR (0xC0040212)\n") << args[0];
+      EXPECT_THAT(result.err,
+                  MatchesRegex("tagfile: cannot open " + path + ": [^\n]*: E_DATABASEERROR \\(0xC0040212\\)\n"))
+          << args[0];
       EXPECT_EQ(result.out, "") << args[0];
     }
   }

@@ -1,0 +1,68 @@
+// The bash completion of tagfile: commands, each command's options as its
+// --help lists them, and the values of --size.
+#include <gmock/gmock.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tests/tools/tagfile/tagfile_fixture.h"
+
+namespace tagfile_test {
+namespace {
+
+// The words the completion offers for `line` (the cursor at its end), in
+// order. bash-completion's helpers are stood in for: words split at blanks,
+// file names offered as the one word FILE.
+std::vector<std::string> Complete(const std::string& line) {
+  const std::string script =
+      "_init_completion() { words=($LINE); [[ \"$LINE\" == *' ' ]] && words+=(''); cword=$((${#words[@]} - 1));"
+      " cur=${words[cword]}; prev=${words[cword-1]}; }\n"
+      "_filedir() { COMPREPLY=(FILE); }\n"
+      "complete() { :; }\n"
+      "source \"$1\"\n"
+      "_tagfile\n"
+      "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+  ::setenv("LINE", line.c_str(), 1);
+  const CommandResult result = RunProgram("/bin/bash", {"-c", script, "bash", TAGFILE_COMPLETION});
+  ::unsetenv("LINE");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  std::vector<std::string> words;
+  std::istringstream lines(result.out);
+  for (std::string word; std::getline(lines, word);) {
+    if (!word.empty()) words.push_back(word);
+  }
+  return words;
+}
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
+  EXPECT_THAT(Complete("tagfile "),
+              ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register"));
+  EXPECT_THAT(Complete("tagfile --json --module x.so look"), ElementsAre("lookup-table", "lookup"));
+  EXPECT_THAT(Complete("tagfile --ver"), ElementsAre("--version"));
+  EXPECT_THAT(Complete("tagfile generate f.ssd --s"), ElementsAre("--size", "--seed", "--symbolic", "--symbols"));
+  EXPECT_THAT(Complete("tagfile generate f.ssd --size "), ElementsAre("S", "M", "L"));
+  EXPECT_THAT(Complete("tagfile info "), ElementsAre("FILE"));
+  EXPECT_THAT(Complete("tagfile --module "), ElementsAre("FILE"));
+}
+
+TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
+  const std::regex option_line("^  (?:-h,)?(--[a-z-]+).*");
+  for (const char* command : {"create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register"}) {
+    const CommandResult help = RunTagfile({command, "--help"});
+    std::set<std::string> listed;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch match;
+      if (std::regex_match(line, match, option_line)) listed.insert(match[1]);
+    }
+    const std::vector<std::string> offered = Complete(std::string("tagfile ") + command + " f.ssd --");
+    EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), listed) << command;
+  }
+}
+
+}  // namespace
+}  // namespace tagfile_test
