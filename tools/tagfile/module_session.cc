@@ -99,10 +99,11 @@ void ModuleSession::Open(const std::string& path) {
     status = engineer_->Open();
   }
   if (FAILED(status)) {
-    // The status is the same for a missing file, a folder and a file of
-    // another kind: the path says which.
+    // The path names the common causes in the user's words; the server's own
+    // account is for the others.
     const std::string trouble = PathTrouble(path);
-    ThrowStatus(status, "cannot open " + path + (trouble.empty() ? "" : ": " + trouble), engineer_.Get());
+    if (!trouble.empty()) ThrowStatus(status, "cannot open " + path + ": " + trouble);
+    ThrowStatus(status, "cannot open " + path, engineer_.Get());
   }
   open_ = true;
 }

@@ -243,7 +243,9 @@ TEST_F(TagfileTest, AttrsOfAnUnknownNameFail) {
   const std::string path = BuildSmallTagFile();
   CommandResult result = RunTagfile({"attrs", path, "PLC1\\Pump"});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, "tagfile: cannot list the attributes of PLC1\\Pump: E_NOSUCHITEM (0xC0048101)\n");
+  EXPECT_EQ(result.err,
+            "tagfile: cannot list the attributes of PLC1\\Pump: E_NOSUCHITEM (0xC0048101): no such element in the name "
+            "space\n");
 }
 
 }  // namespace
