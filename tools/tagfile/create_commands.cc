@@ -17,7 +17,7 @@ int RunCreate(const Invocation& call) {
   session.Create(path);
   session.Close();
   if (call.json) {
-    call.out << JsonWriter().BeginObject().Key("file").String(path).Key("created").Bool(true).EndObject().Text();
+    call.out << JsonText({{"file", path}, {"created", true}});
   } else {
     call.out << "created " << PlainText(path) << '\n';
   }
@@ -46,7 +46,7 @@ int RunLookupTable(const Invocation& call) {
   }
   session.Close();
   if (call.json) {
-    call.out << JsonWriter().BeginObject().Key("file").String(path).Key("lookupTable").Bool(true).EndObject().Text();
+    call.out << JsonText({{"file", path}, {"lookupTable", true}});
   } else {
     call.out << "generated the Lookup Table of " << PlainText(path) << '\n';
   }

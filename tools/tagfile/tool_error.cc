@@ -4,9 +4,11 @@
 
 namespace tagfile {
 
-void ThrowStatus(HRESULT status, std::string_view what) {
-  throw ToolError(std::string(what) + ": " + DescribeStatus(status));
+ToolError StatusError(HRESULT status, std::string_view what) {
+  return ToolError(std::string(what) + ": " + DescribeStatus(status), kExitFailure, status);
 }
+
+void ThrowStatus(HRESULT status, std::string_view what) { throw StatusError(status, what); }
 
 void ThrowIfFailed(HRESULT status, std::string_view what) {
   if (FAILED(status)) ThrowStatus(status, what);
