@@ -16,9 +16,11 @@
 #include "generator/generate_options.h"
 #include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/com_ptr.h"
+#include "tfplatform/com/status.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/dao/dao_error.h"
 #include "tools/tagfile/arguments.h"
+#include "tools/tagfile/json_error.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/progress_display.h"
@@ -85,12 +87,14 @@ void RefuseFileWithResources(const std::string& path) {
 
 void PrintCounts(const std::string& path, bool created, const dataset::DataSetCounts& counts, bool json) {
   if (json) {
-    tagfile::JsonWriter writer;
-    writer.BeginObject().Key("file").String(path).Key("created").Bool(created).Key("counts").BeginObject();
-    writer.Key("resources").Number(std::int64_t{counts.resources}).Key("symbols").Number(std::int64_t{counts.symbols});
-    writer.Key("blocks").Number(std::int64_t{counts.blocks}).Key("members").Number(std::int64_t{counts.members});
-    writer.Key("lookupEntries").Number(std::int64_t{counts.lookup_entries});
-    std::cout << writer.EndObject().EndObject().Text();
+    std::cout << tagfile::JsonText({{"file", path},
+                                    {"created", created},
+                                    {"counts",
+                                     {{"resources", counts.resources},
+                                      {"symbols", counts.symbols},
+                                      {"blocks", counts.blocks},
+                                      {"members", counts.members},
+                                      {"lookupEntries", counts.lookup_entries}}}});
   } else {
     std::cout << (created ? "created " : "filled ") << tagfile::PlainText(path) << ": " << counts.resources
               << " resources, " << counts.symbols << " symbols, " << counts.blocks << " blocks, " << counts.members
@@ -142,6 +146,8 @@ std::string ProgramName(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string program = "tfgenerate";
+  // With --json a failure is also an error object on standard output.
+  const bool json = tagfile::AsksForJson(args);
   try {
     program = ProgramName(args);
     const tagfile::Arguments parsed(args, dataset::GenerateOptions());
@@ -153,12 +159,15 @@ int main(int argc, char** argv) {
   } catch (const ToolError& error) {
     // Messages echo arguments and the engine's texts.
     std::cout.flush();
+    if (json) tagfile::WriteJsonError(std::cout, error);
     std::cerr << tagfile::PlainText(program) << ": " << tagfile::PlainText(error.what()) << '\n';
     return error.ExitStatus();
   } catch (const std::bad_alloc&) {
+    if (json) tagfile::WriteJsonError(std::cout, "out of memory: E_OUTOFMEMORY (0x8007000E)", E_OUTOFMEMORY);
     std::cerr << tagfile::PlainText(program) << ": out of memory: E_OUTOFMEMORY (0x8007000E)\n";
     return tagfile::kExitFailure;
   } catch (const std::exception& error) {
+    if (json) tagfile::WriteJsonError(std::cout, error.what(), std::nullopt);
     std::cerr << tagfile::PlainText(program) << ": " << tagfile::PlainText(error.what()) << '\n';
     return tagfile::kExitFailure;
   }

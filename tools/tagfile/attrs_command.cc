@@ -52,22 +52,23 @@ std::string Shown(const Attribute& attribute) {
   return VariantText(*attribute.value);
 }
 
-void WriteJson(const Attribute& attribute, JsonWriter& json) {
-  json.BeginObject().Key("id").Number(std::int64_t{attribute.id}).Key("text").String(attribute.text);
-  json.Key("varType").Number(std::int64_t{attribute.var_type});
+// The attribute under its identifier and name, with its value or, when it
+// could not be read, its status.
+Json AttributeJson(const Attribute& attribute) {
+  Json json = {{"id", attribute.id}, {"name", attribute.text}, {"varType", attribute.var_type}};
   if (FAILED(attribute.status)) {
-    json.Key("status").String(StatusName(attribute.status)).Key("code").String(StatusHex(attribute.status));
-  } else {
-    json.Key("value");
-    WriteVariantJson(json, *attribute.value);
-    if (attribute.id == kCanonicalType && attribute.value.Type() == VT_I2) {
-      json.Key("typeName").String(VarTypeName(static_cast<VARTYPE>(attribute.value->iVal)));
-    }
-    if (attribute.id == kAccessRights && attribute.value.Type() == VT_I4) {
-      json.Key("access").String(AccessText(attribute.value->lVal));
-    }
+    json["status"] = StatusName(attribute.status);
+    json["code"] = StatusHex(attribute.status);
+    return json;
   }
-  json.EndObject();
+  json["value"] = VariantJson(*attribute.value);
+  if (attribute.id == kCanonicalType && attribute.value.Type() == VT_I2) {
+    json["typeName"] = VarTypeName(static_cast<VARTYPE>(attribute.value->iVal));
+  }
+  if (attribute.id == kAccessRights && attribute.value.Type() == VT_I4) {
+    json["access"] = AccessText(attribute.value->lVal);
+  }
+  return json;
 }
 
 }  // namespace
@@ -116,10 +117,9 @@ int RunAttrs(const Invocation& call) {
   }
 
   if (call.json) {
-    JsonWriter json;
-    json.BeginObject().Key("file").String(path).Key("name").String(name).Key("attributes").BeginArray();
-    for (const Attribute& attribute : attributes) WriteJson(attribute, json);
-    call.out << json.EndArray().EndObject().Text();
+    Json listed = Json::array();
+    for (const Attribute& attribute : attributes) listed.push_back(AttributeJson(attribute));
+    call.out << JsonText({{"file", path}, {"name", name}, {"attributes", std::move(listed)}});
   } else {
     TextTable table({"ID", "ATTRIBUTE", "VALUE"});
     for (const Attribute& attribute : attributes) {

@@ -1,6 +1,9 @@
 // browse: one level of the name space at a position (ChangePos direction 0,
 // then GetNSEntries with branches and leaves), or with --tree every level
 // below it.
+#include <span>
+#include <string_view>
+
 #include "tfplatform/com/unique_variant.h"
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
@@ -128,20 +131,42 @@ void AddRows(const std::vector<Entry>& entries, int depth, TextTable& table) {
   }
 }
 
-void WriteJson(const std::vector<Entry>& entries, bool tree, JsonWriter& json) {
-  json.BeginArray();
-  for (const Entry& entry : entries) {
-    json.BeginObject().Key("name").String(entry.name).Key("fullName").String(entry.full_name);
-    json.Key("kind").String(entry.branch ? "branch" : "leaf").Key("attributes").BeginArray();
-    for (const tf::Variant& attribute : entry.attributes) WriteVariantJson(json, *attribute);
-    json.EndArray();
-    if (tree && entry.branch) {
-      json.Key("children");
-      WriteJson(entry.children, tree, json);
-    }
-    json.EndObject();
+// The names of the attributes of an entry, by its level: resources carry 4,
+// symbols and members 9.
+constexpr std::string_view kResourceAttributes[] = {"Vext Path", "DCOM Address", "Time Stamp", "Instance Name"};
+constexpr std::string_view kSymbolAttributes[] = {"Address",   "Variant Type", "Time Stamp", "Connection", "Access",
+                                                  "Type Name", "Visible",      "EULo",       "EUHi"};
+
+std::span<const std::string_view> AttributeNames(std::size_t count) {
+  if (count == std::size(kResourceAttributes)) return kResourceAttributes;
+  if (count == std::size(kSymbolAttributes)) return kSymbolAttributes;
+  return {};
+}
+
+// Each attribute with its place in the entry's list (from 1) and its name;
+// a list of another length keeps its places without names.
+Json AttributesJson(const std::vector<tf::Variant>& attributes) {
+  const std::span<const std::string_view> names = AttributeNames(attributes.size());
+  Json json = Json::array();
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    json.push_back({{"index", i + 1},
+                    {"name", i < names.size() ? Json(names[i]) : Json(nullptr)},
+                    {"value", VariantJson(*attributes[i])}});
   }
-  json.EndArray();
+  return json;
+}
+
+Json EntriesJson(const std::vector<Entry>& entries, bool tree) {
+  Json json = Json::array();
+  for (const Entry& entry : entries) {
+    Json item = {{"name", entry.name},
+                 {"fullName", entry.full_name},
+                 {"kind", entry.branch ? "branch" : "leaf"},
+                 {"attributes", AttributesJson(entry.attributes)}};
+    if (tree && entry.branch) item["children"] = EntriesJson(entry.children, tree);
+    json.push_back(std::move(item));
+  }
+  return json;
 }
 
 }  // namespace
@@ -161,10 +186,7 @@ int RunBrowse(const Invocation& call) {
   session.Close();
 
   if (call.json) {
-    JsonWriter json;
-    json.BeginObject().Key("file").String(path).Key("position").String(position).Key("entries");
-    WriteJson(entries, tree, json);
-    call.out << json.EndObject().Text();
+    call.out << JsonText({{"file", path}, {"position", position}, {"entries", EntriesJson(entries, tree)}});
   } else {
     TextTable table({"NAME", "KIND", "ADDRESS / VEXT PATH", "TYPE", "VARTYPE", "ACCESS"});
     AddRows(entries, 0, table);

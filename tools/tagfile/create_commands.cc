@@ -64,7 +64,7 @@ int RunCreate(const Invocation& call) {
   session.Create(path);
   session.Close();
   if (call.json) {
-    call.out << JsonWriter().BeginObject().Key("file").String(path).Key("created").Bool(true).EndObject().Text();
+    call.out << JsonText({{"file", path}, {"created", true}});
   } else {
     call.out << "created " << PlainText(path) << '\n';
   }
@@ -115,16 +115,7 @@ int RunLookupTable(const Invocation& call) {
                  server);
   }
   if (call.json) {
-    call.out << JsonWriter()
-                    .BeginObject()
-                    .Key("file")
-                    .String(path)
-                    .Key("lookupTable")
-                    .Bool(true)
-                    .Key("entries")
-                    .Number(std::int64_t{census.lookup_rows})
-                    .EndObject()
-                    .Text();
+    call.out << JsonText({{"file", path}, {"lookupTable", true}, {"entries", census.lookup_rows}});
   } else {
     call.out << "generated the Lookup Table of " << PlainText(path) << ": " << census.lookup_rows << " entries\n";
   }

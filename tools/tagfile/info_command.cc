@@ -73,26 +73,24 @@ int RunInfo(const Invocation& call) {
   const char* source = from_module ? "server object (ITFResources2)" : "engine access layer (read-only)";
 
   if (call.json) {
-    JsonWriter json;
-    json.BeginObject().Key("file").String(path).Key("resourcesFrom").String(source).Key("resources").BeginArray();
+    Json resources = Json::array();
     for (const ResourceView& resource : *listed) {
-      json.BeginObject().Key("name").String(resource.name).Key("vextPath").String(resource.vext_path);
-      json.Key("kind").String(ResourceKind(resource.vext_path == "<Symbolic>")).Key("tables").BeginObject();
+      Json tables = Json::object();
       for (const ResourceCensus& counted : census.resources) {
         if (counted.name != resource.name) continue;
-        for (const TableCount& table : counted.tables) {
-          json.Key(table.table);
-          table.rows ? json.Number(std::int64_t{*table.rows}) : json.Null();
-        }
+        for (const TableCount& table : counted.tables) tables[table.table] = table.rows ? Json(*table.rows) : Json();
       }
-      json.EndObject().EndObject();
+      resources.push_back({{"name", resource.name},
+                           {"vextPath", resource.vext_path},
+                           {"kind", ResourceKind(resource.vext_path == "<Symbolic>")},
+                           {"tables", std::move(tables)}});
     }
-    json.EndArray().Key("tables").BeginObject().Key("Resource").Number(std::int64_t{census.resource_rows});
-    json.Key("Lookup Table");
-    census.lookup_table_exists ? json.Number(std::int64_t{census.lookup_rows}) : json.Null();
-    json.EndObject().Key("lookupTable").BeginObject().Key("exists").Bool(census.lookup_table_exists);
-    json.Key("rows").Number(std::int64_t{census.lookup_rows}).EndObject();
-    call.out << json.EndObject().Text();
+    const Json lookup_rows = census.lookup_table_exists ? Json(census.lookup_rows) : Json();
+    call.out << JsonText({{"file", path},
+                          {"resourcesFrom", source},
+                          {"resources", std::move(resources)},
+                          {"tables", {{"Resource", census.resource_rows}, {"Lookup Table", lookup_rows}}},
+                          {"lookupTable", {{"exists", census.lookup_table_exists}, {"rows", census.lookup_rows}}}});
     return 0;
   }
 

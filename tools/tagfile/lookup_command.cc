@@ -1,8 +1,10 @@
 // lookup: element names to runtime names and servers through LookupVar.
 #include <algorithm>
+#include <optional>
 
 #include "tfplatform/com/unique_variant.h"
 #include "tools/tagfile/commands.h"
+#include "tools/tagfile/json_error.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/module_session.h"
 #include "tools/tagfile/status_names.h"
@@ -64,25 +66,35 @@ int RunLookup(const Invocation& call) {
   }
   session.Close();
 
-  const Answer* first_missing = nullptr;
-  for (const Answer& answer : answers) {
-    if (FAILED(answer.status) && first_missing == nullptr) first_missing = &answer;
+  // The failure names the first name not found and how many were not.
+  const auto not_found = [](const Answer& answer) { return FAILED(answer.status); };
+  std::optional<ToolError> failure;
+  const auto missing = std::count_if(answers.begin(), answers.end(), not_found);
+  if (const auto first = std::find_if(answers.begin(), answers.end(), not_found); first != answers.end()) {
+    const std::string what =
+        missing == 1 ? "not found: " + first->name : std::to_string(missing) + " names not found, first " + first->name;
+    failure = StatusError(first->status, what);
   }
   if (call.json) {
-    JsonWriter json;
-    json.BeginObject().Key("file").String(path).Key("entries").BeginArray();
+    Json entries = Json::array();
     for (const Answer& answer : answers) {
-      json.BeginObject().Key("name").String(answer.name);
+      Json entry = {{"name", answer.name}, {"found", SUCCEEDED(answer.status)}};
       if (SUCCEEDED(answer.status)) {
-        json.Key("found").Bool(true).Key("runtimeName").String(answer.runtime_name);
-        json.Key("server").String(answer.server);
+        entry["runtimeName"] = answer.runtime_name;
+        entry["server"] = answer.server;
       } else {
-        json.Key("found").Bool(false).Key("status").String(StatusName(answer.status));
-        json.Key("code").String(StatusHex(answer.status));
+        entry["status"] = StatusName(answer.status);
+        entry["code"] = StatusHex(answer.status);
       }
-      json.EndObject();
+      entries.push_back(std::move(entry));
     }
-    call.out << json.EndArray().EndObject().Text();
+    Json document = {{"file", path}, {"entries", std::move(entries)}};
+    // The answers and the failure in one document.
+    if (failure) {
+      document["error"] = ErrorJson(failure->what(), failure->Status());
+      failure->SetInJsonDocument();
+    }
+    call.out << JsonText(document);
   } else {
     TextTable table({"NAME", "RUNTIME NAME", "SERVER"});
     for (const Answer& answer : answers) {
@@ -94,13 +106,7 @@ int RunLookup(const Invocation& call) {
     }
     table.Print(call.out);
   }
-  if (first_missing != nullptr) {
-    std::size_t missing = 0;
-    for (const Answer& answer : answers) missing += FAILED(answer.status) ? 1 : 0;
-    const std::string what = missing == 1 ? "not found: " + first_missing->name
-                                          : std::to_string(missing) + " names not found, first " + first_missing->name;
-    ThrowStatus(first_missing->status, what);
-  }
+  if (failure) throw *failure;
   return 0;
 }
 

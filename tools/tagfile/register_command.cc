@@ -9,6 +9,7 @@
 
 #include "tfplatform/registry/registry_file.h"
 #include "tools/tagfile/commands.h"
+#include "tools/tagfile/json_error.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/status_names.h"
@@ -59,17 +60,27 @@ void RegisterModule(const std::string& path) {
 
 int RunRegister(const Invocation& call) {
   FileArgument(call, 1, call.args.Positionals().size());
-  JsonWriter json;
-  json.BeginObject().Key("registered").BeginArray();
+  Json registered = Json::array();
   for (const std::string& path : call.args.Positionals()) {
-    RegisterModule(path);
+    try {
+      RegisterModule(path);
+    } catch (ToolError& failure) {
+      // The modules registered before the failure and the failure in one
+      // document.
+      if (call.json) {
+        call.out << JsonText(
+            {{"registered", std::move(registered)}, {"error", ErrorJson(failure.what(), failure.Status())}});
+        failure.SetInJsonDocument();
+      }
+      throw;
+    }
     if (call.json) {
-      json.String(path);
+      registered.push_back(path);
     } else {
       call.out << "registered " << PlainText(path) << '\n';
     }
   }
-  if (call.json) call.out << json.EndArray().EndObject().Text();
+  if (call.json) call.out << JsonText({{"registered", std::move(registered)}});
   return 0;
 }
 

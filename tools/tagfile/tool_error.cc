@@ -31,9 +31,11 @@ std::string FailureMessage(std::string_view what, std::optional<HRESULT> status,
   return message;
 }
 
-void ThrowStatus(HRESULT status, std::string_view what, IUnknown* server) {
-  throw ToolError(FailureMessage(what, status, server));
+ToolError StatusError(HRESULT status, std::string_view what, IUnknown* server) {
+  return ToolError(FailureMessage(what, status, server), kExitFailure, status);
 }
+
+void ThrowStatus(HRESULT status, std::string_view what, IUnknown* server) { throw StatusError(status, what, server); }
 
 void ThrowIfFailed(HRESULT status, std::string_view what, IUnknown* server) {
   if (FAILED(status)) ThrowStatus(status, what, server);

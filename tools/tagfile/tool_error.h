@@ -20,12 +20,21 @@ inline constexpr int kExitUsage = 2;
 
 class ToolError : public std::runtime_error {
  public:
-  explicit ToolError(const std::string& message, int exit_status = kExitFailure)
-      : std::runtime_error(message), exit_status_(exit_status) {}
+  // `status`: the status code of the failed operation, if it has one.
+  explicit ToolError(const std::string& message, int exit_status = kExitFailure,
+                     std::optional<HRESULT> status = std::nullopt)
+      : std::runtime_error(message), exit_status_(exit_status), status_(status) {}
   int ExitStatus() const { return exit_status_; }
+  std::optional<HRESULT> Status() const { return status_; }
+  // Set when the command's --json document already holds the failure, so
+  // that no second document follows it.
+  bool InJsonDocument() const { return in_json_document_; }
+  void SetInJsonDocument() { in_json_document_ = true; }
 
  private:
   int exit_status_;
+  std::optional<HRESULT> status_;
+  bool in_json_document_ = false;
 };
 
 // The message of a failed operation: "<what>: <status name> (0x...)", without
@@ -33,8 +42,10 @@ class ToolError : public std::runtime_error {
 // server object that failed, or null) recorded about its last failure.
 std::string FailureMessage(std::string_view what, std::optional<HRESULT> status, IUnknown* server);
 
-// Throw FailureMessage(what, status, server) as a ToolError; ThrowIfFailed only
-// when `status` is a failure.
+// FailureMessage(what, status, server) as a ToolError that carries `status`.
+ToolError StatusError(HRESULT status, std::string_view what, IUnknown* server = nullptr);
+// Throw StatusError(status, what, server); ThrowIfFailed only when `status` is
+// a failure.
 void ThrowIfFailed(HRESULT status, std::string_view what, IUnknown* server = nullptr);
 [[noreturn]] void ThrowStatus(HRESULT status, std::string_view what, IUnknown* server = nullptr);
 // A failure that no status code describes.

@@ -1,7 +1,9 @@
 #include "tools/tagfile/variant_values.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 #include "tfplatform/com/date.h"
 #include "tfplatform/com/text.h"
@@ -17,9 +19,18 @@ SAFEARRAY* ArrayOf(const VARIANT& value) {
   return value.parray;
 }
 
+// The shortest decimal form that reads back as `value`; for a float the
+// shortest that reads back as the float, not as the double it widens to.
+template <typename Number>
+std::string ShortestText(Number value) {
+  char text[64];
+  const std::to_chars_result end = std::to_chars(std::begin(text), std::end(text), value);
+  return std::string(std::begin(text), end.ptr);
+}
+
 std::string DateText(DATE date, bool iso) {
   SYSTEMTIME time{};
-  if (!VariantTimeToSystemTime(date, &time)) return std::to_string(date);
+  if (!VariantTimeToSystemTime(date, &time)) return ShortestText(date);
   char text[32];
   std::snprintf(text, sizeof text, iso ? "%04u-%02u-%02uT%02u:%02u:%02u" : "%04u-%02u-%02u %02u:%02u:%02u",
                 unsigned{time.wYear}, unsigned{time.wMonth}, unsigned{time.wDay}, unsigned{time.wHour},
@@ -27,10 +38,13 @@ std::string DateText(DATE date, bool iso) {
   return text;
 }
 
-std::string DoubleText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+// A float as JSON's number: the double its shortest text reads as, so 0.1f
+// shows as 0.1 and not as 0.100000001490116.
+double FloatForJson(float value) {
+  const std::string text = ShortestText(value);
+  double read = 0;
+  const std::from_chars_result end = std::from_chars(text.data(), text.data() + text.size(), read);
+  return end.ec == std::errc() ? read : double{value};
 }
 
 // The variant with one level of reference removed.
@@ -165,9 +179,9 @@ std::string VariantText(const VARIANT& given) {
     case VT_UI8:
       return std::to_string(value.ullVal);
     case VT_R4:
-      return DoubleText(value.fltVal);
+      return ShortestText(value.fltVal);
     case VT_R8:
-      return DoubleText(value.dblVal);
+      return ShortestText(value.dblVal);
     case VT_DATE:
       return DateText(value.date, false);
     case VT_BOOL:
@@ -186,60 +200,48 @@ std::string VariantText(const VARIANT& given) {
   return "<" + VarTypeName(value.vt) + ">";
 }
 
-void WriteVariantJson(JsonWriter& json, const VARIANT& given) {
+Json VariantJson(const VARIANT& given) {
   const VARIANT& value = Deref(given);
   if ((value.vt & VT_ARRAY) != 0) {
-    json.BeginArray();
-    for (const tf::Variant& element : ArrayElements(value)) WriteVariantJson(json, *element);
-    json.EndArray();
-    return;
+    Json array = Json::array();
+    for (const tf::Variant& element : ArrayElements(value)) array.push_back(VariantJson(*element));
+    return array;
   }
   switch (value.vt) {
     case VT_EMPTY:
     case VT_NULL:
-      json.Null();
-      return;
+      return nullptr;
     case VT_BSTR:
-      json.String(tf::BstrToUtf8(value.bstrVal));
-      return;
+      return tf::BstrToUtf8(value.bstrVal);
     case VT_I2:
-      json.Number(std::int64_t{value.iVal});
-      return;
+      return value.iVal;
     case VT_I4:
     case VT_INT:
     case VT_ERROR:
-      json.Number(std::int64_t{value.lVal});
-      return;
+      return value.lVal;
     case VT_I1:
-      json.Number(std::int64_t{value.cVal});
-      return;
+      return int{value.cVal};
     case VT_UI1:
-      json.Number(std::int64_t{value.bVal});
-      return;
+      return value.bVal;
     case VT_UI2:
-      json.Number(std::int64_t{value.uiVal});
-      return;
+      return value.uiVal;
     case VT_UI4:
     case VT_UINT:
-      json.Number(std::int64_t{value.ulVal});
-      return;
+      return value.ulVal;
     case VT_I8:
-      json.Number(std::int64_t{value.llVal});
-      return;
+      return value.llVal;
+    case VT_UI8:
+      return value.ullVal;
     case VT_R4:
-      json.Number(double{value.fltVal});
-      return;
+      return FloatForJson(value.fltVal);
     case VT_R8:
-      json.Number(value.dblVal);
-      return;
+      return value.dblVal;
     case VT_DATE:
-      json.String(DateText(value.date, true));
-      return;
+      return DateText(value.date, true);
     case VT_BOOL:
-      json.Bool(value.boolVal != 0);
-      return;
+      return value.boolVal != 0;
     default:
-      json.String(VariantText(value));
+      return VariantText(value);
   }
 }
 

@@ -24,11 +24,12 @@ std::vector<LONG> ArrayLongs(const VARIANT& value);
 
 // "VT_I2", "VT_BSTR", "VT_ARRAY|VT_VARIANT", ...; "VT_<n>" for unknown types.
 std::string VarTypeName(VARTYPE type);
-// The value for a person: texts as they are, numbers in decimal, dates as
+// The value for a person: texts as they are, numbers in decimal (floating
+// point ones in their shortest form that reads back the same), dates as
 // "YYYY-MM-DD hh:mm:ss", booleans "true"/"false", empty as "".
 std::string VariantText(const VARIANT& value);
 // The value as JSON: texts and dates (ISO form) as strings, numbers, booleans,
 // arrays as arrays, empty and null as null.
-void WriteVariantJson(JsonWriter& json, const VARIANT& value);
+Json VariantJson(const VARIANT& value);
 
 }  // namespace tagfile

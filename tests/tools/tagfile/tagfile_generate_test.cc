@@ -38,10 +38,10 @@ TEST_F(TagfileTest, GenerateCreatesAMissingFileAndWritesTheExpectedCounts) {
   args.insert(args.begin(), "--json");
   CommandResult generated = RunTagfile(args);
   ASSERT_EQ(generated.exit_status, 0) << generated.err;
-  EXPECT_EQ(JsonProblem(generated.out), "");
-  EXPECT_THAT(generated.out, HasSubstr("\"created\": true"));
-  EXPECT_THAT(generated.out, HasSubstr("\"symbols\": " + std::to_string(expected.symbols)));
-  EXPECT_THAT(generated.out, HasSubstr("\"members\": " + std::to_string(expected.members)));
+  const nlohmann::json document = ParseJson(generated.out);
+  EXPECT_EQ(At(document, "/created"), true);
+  EXPECT_EQ(At(document, "/counts/symbols"), expected.symbols);
+  EXPECT_EQ(At(document, "/counts/members"), expected.members);
   EXPECT_EQ(generated.err, "") << "no progress bar when standard error is no terminal";
 
   CommandResult info = RunTagfile({"info", path});
@@ -113,7 +113,7 @@ TEST_F(TagfileTest, LookupTableFillsTheLookupTableOfAGeneratedFile) {
 
   CommandResult info = RunJson({"info", path});
   ASSERT_EQ(info.exit_status, 0) << info.err;
-  EXPECT_THAT(info.out, HasSubstr("\"Lookup Table\": " + std::to_string(expected.lookup_entries)));
+  EXPECT_EQ(At(ParseJson(info.out), "/tables/Lookup Table"), expected.lookup_entries);
 }
 
 TEST_F(TagfileTest, TfgenerateAloneWritesWhatTagfileGenerateWrites) {

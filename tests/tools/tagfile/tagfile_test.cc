@@ -81,10 +81,12 @@ TEST_F(TagfileTest, InfoListsResourcesTheirKindsAndRowCounts) {
 
   CommandResult json = RunJson({"info", path});
   ASSERT_EQ(json.exit_status, 0) << json.err;
-  EXPECT_THAT(json.out, HasSubstr("\"kind\": \"symbolic\""));
-  EXPECT_THAT(json.out, HasSubstr("\"kind\": \"controller\""));
-  EXPECT_THAT(json.out, HasSubstr("\"Tag List PLC1\": 3"));
-  EXPECT_THAT(json.out, HasSubstr("\"exists\": true"));
+  const nlohmann::json document = ParseJson(json.out);
+  const nlohmann::json plc1 = ElementWith(document, "/resources", "name", "PLC1");
+  EXPECT_EQ(plc1.value("kind", ""), "symbolic");
+  EXPECT_EQ(ElementWith(document, "/resources", "name", "PLC2").value("kind", ""), "controller");
+  EXPECT_EQ(At(plc1, "/tables/Tag List PLC1"), 3);
+  EXPECT_EQ(At(document, "/lookupTable/exists"), true);
 }
 
 TEST_F(TagfileTest, FilesThatCannotBeOpenedFailWithTheStatusCode) {
@@ -115,8 +117,9 @@ TEST_F(TagfileTest, LookupGivesRuntimeNamesAndServers) {
 
   CommandResult json = RunJson({"lookup", path, "PLC1\\Motor"});
   ASSERT_EQ(json.exit_status, 0) << json.err;
-  EXPECT_THAT(json.out, HasSubstr("\"runtimeName\": \"DB1.DBW0\""));
-  EXPECT_THAT(json.out, HasSubstr("\"name\": \"PLC1\\\\Motor\""));
+  const nlohmann::json document = ParseJson(json.out);
+  EXPECT_EQ(At(document, "/entries/0/name"), "PLC1\\Motor");
+  EXPECT_EQ(At(document, "/entries/0/runtimeName"), "DB1.DBW0");
 }
 
 TEST_F(TagfileTest, LookupReportsUnknownNamesAndExitsWithOne) {
@@ -129,7 +132,10 @@ TEST_F(TagfileTest, LookupReportsUnknownNamesAndExitsWithOne) {
 
   CommandResult json = RunJson({"lookup", path, "PLC1\\Pump", "X\\Y"});
   EXPECT_EQ(json.exit_status, 1);
-  EXPECT_THAT(json.out, AllOf(HasSubstr("\"found\": false"), HasSubstr("\"status\": \"E_NOSUCHITEM\"")));
+  const nlohmann::json document = ParseJson(json.out);
+  const nlohmann::json pump = ElementWith(document, "/entries", "name", "PLC1\\Pump");
+  EXPECT_EQ(pump.value("found", true), false);
+  EXPECT_EQ(pump.value("status", ""), "E_NOSUCHITEM");
   EXPECT_EQ(json.err, "tagfile: 2 names not found, first PLC1\\Pump: E_NOSUCHITEM (0xC0048101)\n");
 }
 
@@ -143,7 +149,7 @@ TEST_F(TagfileTest, AModuleThatCannotBeLoadedIsNamed) {
 TEST_F(TagfileTest, RegisterRunsEachModulesSelfRegistration) {
   CommandResult result = RunJson({"register", TAGFILE_HOSTCONFIG_MODULE});
   EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_THAT(result.out, HasSubstr(TAGFILE_HOSTCONFIG_MODULE));
+  EXPECT_EQ(At(ParseJson(result.out), "/registered/0"), TAGFILE_HOSTCONFIG_MODULE);
   std::ifstream registry(folder_.File("registry"));
   std::stringstream text;
   text << registry.rdbuf();
@@ -203,7 +209,7 @@ TEST_F(TagfileTest, BrowseListsOneLevelAtAPosition) {
 
   CommandResult json = RunJson({"browse", path, "\\SYM:\\PLC1"});
   ASSERT_EQ(json.exit_status, 0) << json.err;
-  EXPECT_THAT(json.out, HasSubstr("\"fullName\": \"\\\\SYM:\\\\PLC1\\\\Motor\""));
+  ElementWith(ParseJson(json.out), "/entries", "fullName", "\\SYM:\\PLC1\\Motor");
 }
 
 TEST_F(TagfileTest, BrowseTreeWalksEveryLevelIndented) {
@@ -215,7 +221,10 @@ TEST_F(TagfileTest, BrowseTreeWalksEveryLevelIndented) {
                            "  Motor +leaf .*\n  O'Brien +leaf .*\nPLC2 +resource .*\n"));
   CommandResult json = RunJson({"browse", path, "--tree"});
   ASSERT_EQ(json.exit_status, 0) << json.err;
-  EXPECT_THAT(json.out, HasSubstr("\"children\""));
+  const nlohmann::json document = ParseJson(json.out);
+  const nlohmann::json plc1 = ElementWith(document, "/entries", "name", "PLC1");
+  const nlohmann::json db1 = ElementWith(plc1, "/children", "name", "DB1");
+  ElementWith(db1, "/children", "name", "Speed");
 }
 
 TEST_F(TagfileTest, BrowseAtAnUnknownPositionFails) {
@@ -236,7 +245,9 @@ TEST_F(TagfileTest, AttrsShowTypeAccessAndRange) {
                                       "103 +Low EU +-5\n"));
   CommandResult brien = RunJson({"attrs", path, "PLC1\\O'Brien"});
   ASSERT_EQ(brien.exit_status, 0) << brien.err;
-  EXPECT_THAT(brien.out, AllOf(HasSubstr("\"typeName\": \"VT_I2\""), HasSubstr("\"access\": \"read\"")));
+  const nlohmann::json document = ParseJson(brien.out);
+  EXPECT_EQ(ElementWith(document, "/attributes", "id", 1).value("typeName", ""), "VT_I2");
+  EXPECT_EQ(ElementWith(document, "/attributes", "id", 5).value("access", ""), "read");
 }
 
 TEST_F(TagfileTest, AttrsOfAnUnknownNameFail) {
