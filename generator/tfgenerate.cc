@@ -22,6 +22,7 @@
 #include "tools/tagfile/arguments.h"
 #include "tools/tagfile/json_error.h"
 #include "tools/tagfile/json_writer.h"
+#include "tools/tagfile/parent_process.h"
 #include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/progress_display.h"
 #include "tools/tagfile/table_census.h"
@@ -144,6 +145,7 @@ std::string ProgramName(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tagfile::EndWithStartingTagfile();
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string program = "tfgenerate";
   // With --json a failure is also an error object on standard output.

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "tools/tagfile/parent_process.h"
 #include "tools/tagfile/tool_error.h"
 
 extern char** environ;
@@ -43,8 +44,18 @@ int RunGenerator(const std::string& path, const std::vector<std::string>& args) 
   // What this process wrote must come before what the child writes.
   std::cout.flush();
   std::fflush(nullptr);
+  // The generator ends when this process does (it reads the variable), so
+  // that a killed tagfile leaves nothing writing the tag file behind it.
+  std::vector<std::string> environment{std::string(kGeneratorParentVariable) + "=" + std::to_string(::getpid())};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(std::string(kGeneratorParentVariable) + "="))
+      environment.push_back(*entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t child = 0;
-  const int failure = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int failure = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), envp.data());
   if (failure != 0) {
     throw ToolError("cannot start the data set generator " + path + ": " + std::strerror(failure));
   }

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -145,6 +147,23 @@ TEST_F(ContentionTest, ABuildKilledAnywhereLeavesTheOldTableOrTheNewOneWhole) {
   }
 }
 
+// Whether, within `limit`, no process runs with `argument` on its command line.
+bool NoProcessNamesWithin(const std::string& argument, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream cmdline(entry.path() / "cmdline");
+      std::string word;
+      while (!found && std::getline(cmdline, word, '\0')) found = word == argument;
+      if (found) break;
+    }
+    if (!found) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 TEST_F(ContentionTest, AGenerationKilledAnywhereLeavesATagFileThatOpens) {
   const std::string probe = folder_.File("probe.ssd");
   const std::chrono::milliseconds duration = Duration({"generate", probe, "--size", "S"});
@@ -155,6 +174,8 @@ TEST_F(ContentionTest, AGenerationKilledAnywhereLeavesATagFileThatOpens) {
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % (duration.count() + 1)));
     ::kill(child, SIGKILL);
     WaitTagfile(child);
+    // The generator it started goes with it: nothing writes the file from here on.
+    EXPECT_TRUE(NoProcessNamesWithin(path, std::chrono::milliseconds(250))) << kill;
     if (!std::filesystem::exists(path)) continue;  // killed before the file was made
     EXPECT_EQ(Sqlite(path, "PRAGMA integrity_check"), "ok;") << kill;
     // Whatever the run left opens, and its Lookup Table can be built.
