@@ -183,7 +183,7 @@ std::string VariantText(const VARIANT& given) {
     }
     return text + "]";
   }
-  return "<" + VarTypeName(value.vt) + ">";
+  return std::string("<").append(VarTypeName(value.vt)).append(">");
 }
 
 void WriteVariantJson(JsonWriter& json, const VARIANT& given) {

@@ -105,7 +105,11 @@ constexpr const IID& IidOf() {
 }  // namespace tf
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
+// __uuidof is a reserved name that a compiler may provide itself, so it is
+// defined only for an includer that asks for it; tf::IidOf is the portable name.
+#if defined(TF_DEFINE_UUIDOF) && !defined(__uuidof)
 #define __uuidof(Interface) (::tf::IidOf<Interface>())
+#endif
 
 // Declares IID_<Interface> and makes `tf::IidOf<Interface>()` name it.
 #define TF_DECLARE_INTERFACE_ID(Interface, text)               \
