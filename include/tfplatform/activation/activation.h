@@ -20,6 +20,9 @@
 #include "tfplatform/activation/class_factory.h"
 #include "tfplatform/com/task_mem.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 enum CLSCTX : DWORD {
   CLSCTX_INPROC_SERVER = 0x1,
@@ -75,3 +78,5 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
 void CoFreeUnusedLibraries();
 }
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

@@ -5,6 +5,9 @@
 
 #include "tfplatform/com/unknown.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Bind options. A new bind context holds grfFlags 0, grfMode STGM_READWRITE and
 // no deadline (0).
@@ -55,3 +58,5 @@ extern "C" {
 HRESULT CreateBindCtx(DWORD reserved, IBindCtx** ppbc);
 }
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

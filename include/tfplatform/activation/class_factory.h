@@ -4,6 +4,9 @@
 
 #include "tfplatform/com/unknown.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IClassFactory : IUnknown {
   // A new instance queried for riid. With an outer object the instance is
@@ -18,3 +21,5 @@ struct IClassFactory : IUnknown {
 using LPCLASSFACTORY = IClassFactory*;
 TF_DECLARE_INTERFACE_ID(IClassFactory, "00000001-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

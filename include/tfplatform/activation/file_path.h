@@ -10,6 +10,9 @@
 
 #include <string>
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf {
 
 // The path of the regular file that `path` names: `path` itself when it
@@ -27,3 +30,5 @@ bool FindExistingPath(const std::string& path, std::string& found);
 bool ResolveNewFilePath(const std::string& path, std::string& resolved);
 
 }  // namespace tf
+
+#pragma GCC visibility pop

@@ -5,6 +5,9 @@
 
 #include "tfplatform/activation/moniker.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IEnumUnknown;  // not offered by our platform
 TF_DECLARE_INTERFACE_ID(IEnumUnknown, "00000100-0000-0000-C000-000000000046")
@@ -48,3 +51,5 @@ struct IOleItemContainer : IOleContainer {
 };
 TF_DECLARE_INTERFACE_ID(IOleItemContainer, "0000011C-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

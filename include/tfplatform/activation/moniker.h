@@ -12,6 +12,9 @@
 #include "tfplatform/activation/bind_ctx.h"
 #include "tfplatform/activation/persist.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IMoniker;
 struct IEnumMoniker;  // not offered by our platform
@@ -96,3 +99,5 @@ HRESULT BindMoniker(IMoniker* pmk, DWORD grfOpt, REFIID iidResult, void** ppvRes
 HRESULT CoGetObject(LPCWSTR pszName, BIND_OPTS* pBindOptions, REFIID riid, void** ppv);
 }
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

@@ -4,6 +4,9 @@
 
 #include "tfplatform/com/unknown.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Access modes given to IPersistFile::Load and kept in bind options.
 constexpr DWORD STGM_READ = 0x00000000;
@@ -52,3 +55,5 @@ struct IPersistFile : IPersist {
 };
 TF_DECLARE_INTERFACE_ID(IPersistFile, "0000010B-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

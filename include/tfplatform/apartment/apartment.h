@@ -12,6 +12,9 @@
 
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 enum COINIT : DWORD {
   COINIT_MULTITHREADED = 0x0,
@@ -43,3 +46,5 @@ Kind Current();
 bool IsMainSingleThreaded();
 
 }  // namespace tf::apartment
+
+#pragma GCC visibility pop

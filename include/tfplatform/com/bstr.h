@@ -5,6 +5,9 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 extern "C" {
 BSTR SysAllocString(const OLECHAR* text);
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
@@ -17,3 +20,5 @@ void SysFreeString(BSTR text);
 INT SysReAllocString(BSTR* text, const OLECHAR* source);
 INT SysReAllocStringLen(BSTR* text, const OLECHAR* source, UINT length);
 }
+
+#pragma GCC visibility pop

@@ -5,6 +5,9 @@
 
 #include "tfplatform/com/unknown.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf {
 
 template <typename T>
@@ -75,3 +78,5 @@ class ComPtr {
 };
 
 }  // namespace tf
+
+#pragma GCC visibility pop

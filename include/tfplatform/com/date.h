@@ -7,6 +7,9 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct SYSTEMTIME {
   WORD wYear;
@@ -36,3 +39,5 @@ bool LocalTimeFromDate(DATE date, std::tm& local);
 DATE Now();
 
 }  // namespace tf
+
+#pragma GCC visibility pop

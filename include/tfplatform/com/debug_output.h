@@ -5,6 +5,9 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 extern "C" {
 void OutputDebugStringA(LPCSTR text);
@@ -12,3 +15,5 @@ void OutputDebugStringW(LPCWSTR text);
 }
 #define OutputDebugString OutputDebugStringA
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

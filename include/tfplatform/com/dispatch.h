@@ -3,6 +3,9 @@
 
 #include "tfplatform/com/variant.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 constexpr DISPID DISPID_UNKNOWN = -1;
 constexpr DISPID DISPID_VALUE = 0;
@@ -78,3 +81,5 @@ struct ISupportErrorInfo : IUnknown {
 };
 TF_DECLARE_INTERFACE_ID(ISupportErrorInfo, "DF0B3D60-548F-101B-8E65-08002B2BD119")
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

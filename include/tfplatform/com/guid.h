@@ -8,6 +8,9 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct GUID {
   std::uint32_t Data1;
@@ -142,3 +145,5 @@ struct std::hash<GUID> {
     return h;
   }
 };
+
+#pragma GCC visibility pop

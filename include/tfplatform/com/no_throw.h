@@ -6,6 +6,9 @@
 
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf {
 
 template <typename Body>
@@ -20,3 +23,5 @@ HRESULT NoThrow(Body&& body) noexcept {
 }
 
 }  // namespace tf
+
+#pragma GCC visibility pop

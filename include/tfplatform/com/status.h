@@ -3,6 +3,9 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 #define TF_HR(value) static_cast<HRESULT>(static_cast<std::uint32_t>(value))
 
@@ -90,3 +93,5 @@ constexpr HRESULT HRESULT_FROM_WIN32(LONG code) {
                    : static_cast<HRESULT>((static_cast<std::uint32_t>(code) & 0xFFFF) | 0x80070000u);
 }
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

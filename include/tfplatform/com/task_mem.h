@@ -7,6 +7,9 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 extern "C" {
 // Null when the memory cannot be had. A request of 0 bytes gives a valid block.
 void* CoTaskMemAlloc(std::size_t cb);
@@ -21,3 +24,5 @@ namespace tf {
 // memory runs out.
 LPOLESTR TaskMemStrDup(const wchar_t* text, std::size_t length);
 }  // namespace tf
+
+#pragma GCC visibility pop

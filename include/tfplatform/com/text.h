@@ -7,6 +7,9 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf {
 
 // Bytes that are not valid UTF-8 are carried as the wide characters
@@ -31,3 +34,5 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t characters);
 std::size_t Utf8Length(std::string_view text);
 
 }  // namespace tf
+
+#pragma GCC visibility pop

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 using HRESULT = std::int32_t;
 using SCODE = std::int32_t;
@@ -88,3 +91,5 @@ union ULARGE_INTEGER {
   ULONGLONG QuadPart;
 };
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

@@ -9,6 +9,9 @@
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf {
 
 class Bstr {
@@ -67,3 +70,5 @@ class Bstr {
 };
 
 }  // namespace tf
+
+#pragma GCC visibility pop

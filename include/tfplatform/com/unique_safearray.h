@@ -7,6 +7,9 @@
 
 #include "tfplatform/com/variant.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf {
 
 class SafeArray {
@@ -79,3 +82,5 @@ class SafeArrayData {
 };
 
 }  // namespace tf
+
+#pragma GCC visibility pop

@@ -8,6 +8,9 @@
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/variant.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 struct IDispatch;
 
 namespace tf {
@@ -69,3 +72,5 @@ class Variant {
 };
 
 }  // namespace tf
+
+#pragma GCC visibility pop

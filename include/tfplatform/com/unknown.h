@@ -6,6 +6,9 @@
 #include "tfplatform/com/guid.h"
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IUnknown {
   STDMETHOD(QueryInterface)(REFIID riid, void** ppvObject) = 0;
@@ -25,3 +28,5 @@ using LPUNKNOWN = IUnknown*;
 
 TF_DECLARE_INTERFACE_ID(IUnknown, "00000000-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

@@ -4,6 +4,9 @@
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/com/unknown.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IDispatch;
 
@@ -232,3 +235,5 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
 HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastDimension);
 }
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

@@ -7,6 +7,9 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf::dao {
 
 // Engine error numbers; the status code of an error is 0x800A0000 plus the number.
@@ -57,3 +60,5 @@ class DaoError : public std::runtime_error {
 // Running out of memory is raised as std::bad_alloc, apart from DaoError.
 
 }  // namespace tf::dao
+
+#pragma GCC visibility pop

@@ -7,6 +7,14 @@
 
 #include "tfplatform/dao/schema.h"
 
+namespace tf::dao {
+// Internal to libtfplatform.so: declared before the exported part.
+class Connection;
+}  // namespace tf::dao
+
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 struct sqlite3;
 
 namespace tf::dao {
@@ -87,3 +95,5 @@ class Database {
 };
 
 }  // namespace tf::dao
+
+#pragma GCC visibility pop

@@ -7,6 +7,9 @@
 
 #include "tfplatform/dao/schema.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf::dao {
 
 class Database;
@@ -73,3 +76,5 @@ class Workspace {
 };
 
 }  // namespace tf::dao
+
+#pragma GCC visibility pop

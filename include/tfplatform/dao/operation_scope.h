@@ -4,8 +4,15 @@
 #include <memory>
 
 namespace tf::dao {
-
+// Internal to libtfplatform.so: declared before the exported part.
 class Connection;
+}  // namespace tf::dao
+
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
+namespace tf::dao {
+
 class Database;
 
 // An interface operation opens a scope on its database for its whole run.
@@ -36,3 +43,5 @@ class OperationScope {
 };
 
 }  // namespace tf::dao
+
+#pragma GCC visibility pop

@@ -11,6 +11,9 @@
 #include "tfplatform/dao/schema.h"
 #include "tfplatform/dao/value.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf::dao {
 
 // Identifies a row (its rowid) for SetBookmark; valid while the row exists.
@@ -130,3 +133,5 @@ class Recordset {
 };
 
 }  // namespace tf::dao
+
+#pragma GCC visibility pop

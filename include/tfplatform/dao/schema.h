@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf::dao {
 
 // Field types by the engine's numbers.
@@ -99,3 +102,5 @@ struct ExtraIndex {
 };
 
 }  // namespace tf::dao
+
+#pragma GCC visibility pop

@@ -5,6 +5,9 @@
 
 #include <string_view>
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 struct sqlite3;
 
 namespace tf::dao {
@@ -17,3 +20,5 @@ namespace tf::dao {
 int OpenSqliteFile(std::string_view path, int flags, sqlite3** db) noexcept;
 
 }  // namespace tf::dao
+
+#pragma GCC visibility pop

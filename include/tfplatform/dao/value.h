@@ -5,6 +5,9 @@
 #include <string>
 #include <utility>
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf::dao {
 
 class Value {
@@ -43,3 +46,5 @@ class Value {
 };
 
 }  // namespace tf::dao
+
+#pragma GCC visibility pop

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <memory>
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf::dao {
 
 class Database;
@@ -35,3 +38,5 @@ class WriteTransaction {
 };
 
 }  // namespace tf::dao
+
+#pragma GCC visibility pop

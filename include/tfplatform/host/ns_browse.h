@@ -5,6 +5,9 @@
 
 #include "tfplatform/com/dispatch.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Bits of the Ordering argument of a listing. Parameters are typed LONG
 // because callers combine the bits.
@@ -43,3 +46,5 @@ struct INSEntries : IDispatch {
 };
 TF_DECLARE_INTERFACE_ID(INSEntries, "D783566B-C49E-4583-B2E6-2F61D33B66AF")
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

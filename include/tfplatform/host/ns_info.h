@@ -6,6 +6,9 @@
 #include "tfplatform/host/ns_browse.h"
 #include "tfplatform/host/ns_status.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // FullName arguments: 0 means the names are relative to the current position,
 // any other value that they are full element names. ID arguments are reserved
@@ -46,3 +49,5 @@ struct INSInfo2 : IDispatch {
 };
 TF_DECLARE_INTERFACE_ID(INSInfo2, "C026BF27-4F2A-4D4D-9DC6-04DC7DE91884")
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

@@ -4,6 +4,9 @@
 
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // An element name or position cannot be split into elements.
 constexpr HRESULT E_INVALIDITEMLEXICAL = TF_HR(0xC0040100);
@@ -12,3 +15,5 @@ constexpr HRESULT E_NOSUCHITEM = TF_HR(0xC0048101);
 // An attribute identifier outside the item's attribute set.
 constexpr HRESULT E_NOSUCHATTRIBUTE = TF_HR(0xC0048102);
 // NOLINTEND(readability-identifier-naming)
+
+#pragma GCC visibility pop

@@ -39,6 +39,9 @@
 #include "tfplatform/com/status.h"
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -214,3 +217,5 @@ class RegKey {
 };
 
 }  // namespace tf
+
+#pragma GCC visibility pop

@@ -8,6 +8,9 @@
 
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf {
 
 struct RegistryFileReport {
@@ -32,3 +35,5 @@ struct RegistryFileReport {
 RegistryFileReport CheckRegistryFile();
 
 }  // namespace tf
+
+#pragma GCC visibility pop

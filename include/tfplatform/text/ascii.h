@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf::text {
 
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -31,3 +34,5 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace tf::text
+
+#pragma GCC visibility pop

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf::text {
 
 enum class QuotedTextError {
@@ -42,3 +45,5 @@ std::string_view LetterEscape(char32_t c);
 void AppendQuotedText(std::string& out, std::string_view text);
 
 }  // namespace tf::text
+
+#pragma GCC visibility pop

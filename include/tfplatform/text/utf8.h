@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// Exported from libtfplatform.so, which hides everything else.
+#pragma GCC visibility push(default)
+
 namespace tf::text {
 
 struct Utf8Sequence {
@@ -25,3 +28,5 @@ bool IsValidUtf8(std::string_view text);
 void AppendUtf8(std::string& out, char32_t code);
 
 }  // namespace tf::text
+
+#pragma GCC visibility pop
