@@ -11,6 +11,8 @@ include(CMakePackageConfigHelpers)
 set(TFS_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/tfserver)
 set(TFS_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tfserver)
 
+# libtfplatform.so needs nothing beside it.
+set_target_properties(tfplatform PROPERTIES INSTALL_RPATH "")
 install(TARGETS tfplatform tfplatform_headers
   EXPORT tfserverTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development

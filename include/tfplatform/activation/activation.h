@@ -20,8 +20,12 @@
 #include "tfplatform/activation/class_factory.h"
 #include "tfplatform/com/task_mem.h"
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 enum CLSCTX : DWORD {
@@ -79,4 +83,6 @@ void CoFreeUnusedLibraries();
 }
 // NOLINTEND(readability-identifier-naming)
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

@@ -10,8 +10,12 @@
 
 #include <string>
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 namespace tf {
 
@@ -31,4 +35,6 @@ bool ResolveNewFilePath(const std::string& path, std::string& resolved);
 
 }  // namespace tf
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

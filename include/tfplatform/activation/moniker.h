@@ -12,8 +12,12 @@
 #include "tfplatform/activation/bind_ctx.h"
 #include "tfplatform/activation/persist.h"
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IMoniker;
@@ -100,4 +104,6 @@ HRESULT CoGetObject(LPCWSTR pszName, BIND_OPTS* pBindOptions, REFIID riid, void*
 }
 // NOLINTEND(readability-identifier-naming)
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

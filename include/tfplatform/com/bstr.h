@@ -5,8 +5,12 @@
 
 #include "tfplatform/com/types.h"
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 extern "C" {
 BSTR SysAllocString(const OLECHAR* text);
@@ -21,4 +25,6 @@ INT SysReAllocString(BSTR* text, const OLECHAR* source);
 INT SysReAllocStringLen(BSTR* text, const OLECHAR* source, UINT length);
 }
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

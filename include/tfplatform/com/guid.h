@@ -8,8 +8,12 @@
 
 #include "tfplatform/com/types.h"
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct GUID {
@@ -146,4 +150,6 @@ struct std::hash<GUID> {
   }
 };
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

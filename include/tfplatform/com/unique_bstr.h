@@ -9,8 +9,12 @@
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/com/status.h"
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 namespace tf {
 
@@ -71,4 +75,6 @@ class Bstr {
 
 }  // namespace tf
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

@@ -8,8 +8,12 @@
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/variant.h"
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 struct IDispatch;
 
@@ -73,4 +77,6 @@ class Variant {
 
 }  // namespace tf
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

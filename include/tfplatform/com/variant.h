@@ -4,8 +4,12 @@
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/com/unknown.h"
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IDispatch;
@@ -236,4 +240,6 @@ HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastDimension);
 }
 // NOLINTEND(readability-identifier-naming)
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

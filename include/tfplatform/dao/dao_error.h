@@ -7,8 +7,12 @@
 
 #include "tfplatform/com/types.h"
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 namespace tf::dao {
 
@@ -61,4 +65,6 @@ class DaoError : public std::runtime_error {
 
 }  // namespace tf::dao
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

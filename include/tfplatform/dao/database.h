@@ -12,8 +12,12 @@ namespace tf::dao {
 class Connection;
 }  // namespace tf::dao
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 struct sqlite3;
 
@@ -96,4 +100,6 @@ class Database {
 
 }  // namespace tf::dao
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

@@ -5,8 +5,12 @@
 
 #include <string_view>
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 struct sqlite3;
 
@@ -21,4 +25,6 @@ int OpenSqliteFile(std::string_view path, int flags, sqlite3** db) noexcept;
 
 }  // namespace tf::dao
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

@@ -17,8 +17,12 @@
 #include "tfplatform/com/unknown.h"
 #include "tfplatform/com/variant.h"
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IHostConfiguration : IUnknown {
@@ -53,4 +57,6 @@ constexpr HRESULT HOSTCONFIG_E_SYNTAX = TF_HR(0x8007000D);  // as ERROR_INVALID_
 // failure: E_FAIL.
 // NOLINTEND(readability-identifier-naming)
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

@@ -6,8 +6,12 @@
 #include <string>
 #include <string_view>
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 namespace tf::text {
 
@@ -35,4 +39,6 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace tf::text
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif

@@ -7,8 +7,12 @@
 #include <string>
 #include <string_view>
 
-// Exported from libtfplatform.so, which hides everything else.
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility push(default)
+#endif
 
 namespace tf::text {
 
@@ -46,4 +50,6 @@ void AppendQuotedText(std::string& out, std::string_view text);
 
 }  // namespace tf::text
 
+#ifdef TFPLATFORM_BUILDING
 #pragma GCC visibility pop
+#endif
