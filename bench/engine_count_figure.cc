@@ -25,7 +25,7 @@ struct Side {
   Side(const RunSettings& settings, long row_count)
       : rows(row_count), db(OpenTagFile(StructureTagFile(settings, row_count))) {
     RemoveAdded();  // rows a run that was stopped may have left
-    rs = db->OpenRecordset("[" + StructureTableName() + "]");
+    rs = db->OpenRecordset(std::string("[").append(StructureTableName()) + "]");
     rs->MoveFirst();
   }
 

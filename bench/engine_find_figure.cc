@@ -44,7 +44,7 @@ struct Side {
 
   Side(const RunSettings& settings, long rows)
       : db(OpenTagFile(StructureTagFile(settings, rows))),
-        rs(db->OpenRecordset("[" + StructureTableName() + "]")),
+        rs(db->OpenRecordset(std::string("[").append(StructureTableName()) + "]")),
         targets(Targets(rows)) {}
 
   double Run() {

@@ -20,7 +20,7 @@ std::int64_t DigestText(const unsigned char* text, int length) {
 }
 
 std::int64_t EngineWalk(tf::dao::Database& db) {
-  std::unique_ptr<tf::dao::Recordset> rs = db.OpenRecordset("[" + StructureTableName() + "]");
+  std::unique_ptr<tf::dao::Recordset> rs = db.OpenRecordset(std::string("[").append(StructureTableName()) + "]");
   const int columns = rs->FieldCount();
   std::int64_t digest = 0;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {

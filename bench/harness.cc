@@ -130,8 +130,10 @@ void PrintJson(const RunSettings& settings, const std::vector<Result>& results) 
   std::string targets;
   for (const Result& result : results) {
     const char* comma = figures.empty() ? "" : ", ";
-    figures += comma + JsonString(result.figure->name) + ": " + (result.measured ? JsonNumber(result.ratio) : "null");
-    targets += comma + JsonString(result.figure->name) + ": " + JsonNumber(result.figure->target);
+    figures.append(comma).append(JsonString(result.figure->name)).append(": ");
+    figures += result.measured ? JsonNumber(result.ratio) : "null";
+    targets.append(comma).append(JsonString(result.figure->name)).append(": ");
+    targets += JsonNumber(result.figure->target);
   }
   std::printf("{\"size\": %s, \"figures\": {%s}, \"targets\": {%s}}\n", JsonString(settings.size).c_str(),
               figures.c_str(), targets.c_str());

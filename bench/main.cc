@@ -90,7 +90,7 @@ Options Parse(int argc, char** argv) {
       s.small_rows = comma == std::string::npos ? s.large_rows / 10 : PositiveNumber(rows.substr(comma + 1), "--rows");
       if (s.small_rows < 1) s.small_rows = 1;
       s.size = std::to_string(s.large_rows) + "/" + std::to_string(s.small_rows);
-      s.name_space_large = "S";
+      s.name_space_large = std::string("S");
     } else if (arg == "--repeat") {
       options.settings.repeat = static_cast<int>(PositiveNumber(value(), "--repeat"));
     } else if (arg == "--clock") {

@@ -61,6 +61,9 @@ macro(tf_add_platform_part name)
   # Every include names its path from the tree's root (or from include/).
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC tfplatform_headers ${PART_DEPENDS})
+  # Only what the public headers declare leaves libtfplatform.so.
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  target_compile_definitions(${name} PRIVATE TFPLATFORM_BUILDING)
   # Also in this scope, so that a folder may declare more than one part.
   set(TFPLATFORM_PARTS ${TFPLATFORM_PARTS} ${name})
   set(TFPLATFORM_PARTS ${TFPLATFORM_PARTS} PARENT_SCOPE)

@@ -62,7 +62,7 @@ Size ReadSize(const char*& p) {
 std::string CSpec(const Spec& spec, std::string_view length, char conversion) {
   std::string text = "%" + spec.flags;
   if (spec.width >= 0) text += std::to_string(spec.width);
-  if (spec.precision >= 0) text += "." + std::to_string(spec.precision);
+  if (spec.precision >= 0) text.append(".").append(std::to_string(spec.precision));
   text.append(length);
   text += conversion;
   return text;

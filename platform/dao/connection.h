@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "tfplatform/dao/dao_error.h"
+#include "tfplatform/dao/database.h"
 #include "tfplatform/dao/schema.h"
 #include "tfplatform/dao/value.h"
 
@@ -45,7 +46,6 @@ struct sqlite3_stmt;
 
 namespace tf::dao {
 
-class Database;
 class Connection;
 
 // ---------------------------------------------------------------------------

@@ -228,10 +228,10 @@ class OrderedUpdate {
         select.sql += " WHERE ";
         sql::EmitExpression(*statement_.where, Options(), select);
       }
-      std::string order_by;
+      bool first_term = true;
       for (const sql::OrderTerm& term : order_) {
-        select.sql += order_by.empty() ? " ORDER BY " : ", ";
-        order_by = "1";
+        select.sql += first_term ? " ORDER BY " : ", ";
+        first_term = false;
         select.sql += QuoteIdentifier(term.column.name) + (term.descending ? " DESC" : " ASC");
       }
       Statement st = connection_.Prepare(select.sql);

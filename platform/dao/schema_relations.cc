@@ -134,13 +134,14 @@ void CheckObjectName(std::string_view name, const char* what) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f || c == '.' || c == '!' || c == '`' || c == '[' || c == ']') bad = true;
   }
-  if (bad) ThrowDaoError(ErrorNumber::kInvalidName, "'" + std::string(name) + "' is not a valid " + what + " name.");
+  if (bad)
+    ThrowDaoError(ErrorNumber::kInvalidName, std::string("'").append(name) + "' is not a valid " + what + " name.");
 }
 
 void CheckFieldName(std::string_view name) {
   CheckObjectName(name, "field");
   if (SameName(name, "rowid") || SameName(name, "_rowid_") || SameName(name, "oid")) {
-    ThrowDaoError(ErrorNumber::kInvalidName, "'" + std::string(name) + "' is reserved as a field name.");
+    ThrowDaoError(ErrorNumber::kInvalidName, std::string("'").append(name) + "' is reserved as a field name.");
   }
 }
 

@@ -363,7 +363,7 @@ TEST_F(ServerOpenTest, ATwelfthDistinctServerNameIsServedByTheDefaultServer) {
     tag_file_test::TagFileBuilder builder(path);
     builder.AddResource("R").AddLookupTable();
     for (int i = 1; i <= 12; ++i) {
-      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      const std::string n = std::string(i < 10 ? "0" : "").append(std::to_string(i));
       builder.AddLookupRow("R\\E" + n, "_P" + n + ",W0");
       settings.distribution.prefixes.push_back("P" + n);
       settings.distribution.servers.push_back("Server" + n);

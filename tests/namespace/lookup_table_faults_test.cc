@@ -36,13 +36,15 @@ void MakeTagFile(const std::string& path, bool with_lookup_table) {
   for (const char* resource : {"PLC1", "PLC2"}) {
     for (int i = 0; i < 12; ++i) {
       tag_file_rows::AddSymbol(builder.Database(), resource,
-                               Symbol("SYM" + std::to_string(i), TYPE_WORD, "MW" + std::to_string(2 * i)));
+                               Symbol(std::string("SYM").append(std::to_string(i)), TYPE_WORD,
+                                      std::string("MW").append(std::to_string(2 * i))));
     }
     tag_file_rows::AddSymbol(builder.Database(), resource, Symbol("MOTOR", kDataTypeDb, "DB10", "DB10"));
     tag_file_rows::AddStructureRow(builder.Database(), resource, Member(1, 1, "MOTOR", TYPE_BLOCK, 0, 0));
     for (int i = 0; i < 8; ++i) {
-      tag_file_rows::AddStructureRow(builder.Database(), resource,
-                                     Member(2 + i, 2, "M" + std::to_string(i), TYPE_WORD, 16, 16 * i));
+      tag_file_rows::AddStructureRow(
+          builder.Database(), resource,
+          Member(2 + i, 2, std::string("M").append(std::to_string(i)), TYPE_WORD, 16, 16 * i));
     }
   }
   // A table that the build must replace as a whole.

@@ -165,12 +165,12 @@ TEST(LookupIndex, TextsAcrossChunkBoundariesStayWhole) {
   std::vector<Row> rows;
   // 999 element records of 1,001 bytes (name, zero, server reference) fill
   // 999,999 bytes of the first 1,000,000; the next one starts a new chunk.
-  for (int i = 0; i < 1200; ++i) rows.push_back({PaddedName(i, 999), "_" + PaddedName(i, 999)});
+  for (int i = 0; i < 1200; ++i) rows.push_back({PaddedName(i, 999), std::string("_").append(PaddedName(i, 999))});
   // Lengths that do not divide the chunk, so that texts end near and across
   // many boundaries, and texts longer than a chunk.
   for (int i = 1200; i < 4000; ++i) {
     const std::size_t length = 12 + (static_cast<std::size_t>(i) * 7919) % 3001;
-    rows.push_back({PaddedName(i, length), "_" + PaddedName(i, length + 13)});
+    rows.push_back({PaddedName(i, length), std::string("_").append(PaddedName(i, length + 13))});
   }
   rows.push_back({PaddedName(4000, 2'000'001), "_big"});
   rows.push_back({PaddedName(4001, 20), std::string(1'500'000, 'R')});
@@ -194,7 +194,7 @@ TEST(LookupIndex, TextsNeverMoveWhileTheIndexGrowsOrIsMoved) {
   const std::optional<LookupMatch> before = index.Find("PLC1\\MOTOR");
   ASSERT_TRUE(before);
   std::vector<Row> more;
-  for (int i = 0; i < 3000; ++i) more.push_back({PaddedName(i, 1000), "_" + std::to_string(i)});
+  for (int i = 0; i < 3000; ++i) more.push_back({PaddedName(i, 1000), std::string("_").append(std::to_string(i))});
   Build(index, more);
 
   LookupIndex moved(std::move(index));

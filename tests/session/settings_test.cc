@@ -215,7 +215,7 @@ tf::Variant MakeTable(LONG row_lower, ULONG rows, LONG column_lower, ULONG colum
 }
 
 tf::Variant TextCell(ULONG row, ULONG column) {
-  return tf::Variant::FromUtf8((column == 0 ? "p" : "s") + std::to_string(row));
+  return tf::Variant::FromUtf8(std::string(column == 0 ? "p" : "s").append(std::to_string(row)));
 }
 
 TEST_F(SettingsTest, TheBindingUsesReadWriteModeAndAsksForIvar2) {

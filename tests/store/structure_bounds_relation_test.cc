@@ -30,7 +30,7 @@ class StructureBoundsRelationTest : public testing::Test {
       structure.AddNew();
       structure.m_ID = id;
       structure.m_Level = id == 1 ? 1 : 2;
-      structure.m_SymbolName = "M" + std::to_string(id);
+      structure.m_SymbolName = std::string("M").append(std::to_string(id));
       structure.Update();
     }
     bounds.Open(store::BracketedTableName(ResourceTable::kBounds, "P"));

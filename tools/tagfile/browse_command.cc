@@ -122,7 +122,7 @@ void AddRows(const std::vector<Entry>& entries, int depth, TextTable& table) {
     } else {
       std::string var_type = AttributeText(entry, 1);
       if (!var_type.empty() && entry.attributes[1].Type() == VT_I4) {
-        var_type += " " + VarTypeName(static_cast<VARTYPE>(entry.attributes[1]->lVal));
+        var_type.append(" ").append(VarTypeName(static_cast<VARTYPE>(entry.attributes[1]->lVal)));
       }
       table.AddRow({name, entry.branch ? "branch" : "leaf", AttributeText(entry, 0), AttributeText(entry, 5), var_type,
                     AttributeText(entry, 4)});

@@ -27,6 +27,10 @@ std::string GeneratorPath(const std::string& override) {
   if (!error) {
     const fs::path beside = self.parent_path() / "tfgenerate";
     if (fs::exists(beside, error)) return beside.string();
+#ifdef TAGFILE_INSTALLED_GENERATOR
+    const fs::path installed = (self.parent_path() / TAGFILE_INSTALLED_GENERATOR).lexically_normal();
+    if (fs::exists(installed, error)) return installed.string();
+#endif
   }
 #ifdef TAGFILE_BUILT_GENERATOR
   return TAGFILE_BUILT_GENERATOR;

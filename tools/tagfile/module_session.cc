@@ -23,6 +23,10 @@ std::string ModulePath(const std::string& override) {
   if (!error) {
     const fs::path beside = self.parent_path() / "ovtagsrv.so";
     if (fs::exists(beside, error)) return beside.string();
+#ifdef TAGFILE_INSTALLED_MODULE
+    const fs::path installed = (self.parent_path() / TAGFILE_INSTALLED_MODULE).lexically_normal();
+    if (fs::exists(installed, error)) return installed.string();
+#endif
   }
 #ifdef TAGFILE_BUILT_MODULE
   return TAGFILE_BUILT_MODULE;

@@ -197,7 +197,7 @@ std::string VariantText(const VARIANT& given) {
     }
     return text + "]";
   }
-  return "<" + VarTypeName(value.vt) + ">";
+  return std::string("<").append(VarTypeName(value.vt)).append(">");
 }
 
 Json VariantJson(const VARIANT& given) {

@@ -20,6 +20,13 @@
 #include "tfplatform/activation/class_factory.h"
 #include "tfplatform/com/task_mem.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 enum CLSCTX : DWORD {
   CLSCTX_INPROC_SERVER = 0x1,
@@ -75,3 +82,7 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
 void CoFreeUnusedLibraries();
 }
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

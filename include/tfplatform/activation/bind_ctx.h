@@ -5,6 +5,13 @@
 
 #include "tfplatform/com/unknown.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Bind options. A new bind context holds grfFlags 0, grfMode STGM_READWRITE and
 // no deadline (0).
@@ -55,3 +62,7 @@ extern "C" {
 HRESULT CreateBindCtx(DWORD reserved, IBindCtx** ppbc);
 }
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

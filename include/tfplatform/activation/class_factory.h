@@ -4,6 +4,13 @@
 
 #include "tfplatform/com/unknown.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IClassFactory : IUnknown {
   // A new instance queried for riid. With an outer object the instance is
@@ -18,3 +25,7 @@ struct IClassFactory : IUnknown {
 using LPCLASSFACTORY = IClassFactory*;
 TF_DECLARE_INTERFACE_ID(IClassFactory, "00000001-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

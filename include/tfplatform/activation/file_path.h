@@ -10,6 +10,13 @@
 
 #include <string>
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 namespace tf {
 
 // The path of the regular file that `path` names: `path` itself when it
@@ -27,3 +34,7 @@ bool FindExistingPath(const std::string& path, std::string& found);
 bool ResolveNewFilePath(const std::string& path, std::string& resolved);
 
 }  // namespace tf
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

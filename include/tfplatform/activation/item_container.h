@@ -5,6 +5,13 @@
 
 #include "tfplatform/activation/moniker.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IEnumUnknown;  // not offered by our platform
 TF_DECLARE_INTERFACE_ID(IEnumUnknown, "00000100-0000-0000-C000-000000000046")
@@ -48,3 +55,7 @@ struct IOleItemContainer : IOleContainer {
 };
 TF_DECLARE_INTERFACE_ID(IOleItemContainer, "0000011C-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

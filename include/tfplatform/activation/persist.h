@@ -4,6 +4,13 @@
 
 #include "tfplatform/com/unknown.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Access modes given to IPersistFile::Load and kept in bind options.
 constexpr DWORD STGM_READ = 0x00000000;
@@ -52,3 +59,7 @@ struct IPersistFile : IPersist {
 };
 TF_DECLARE_INTERFACE_ID(IPersistFile, "0000010B-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

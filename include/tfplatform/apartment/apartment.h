@@ -12,6 +12,13 @@
 
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 enum COINIT : DWORD {
   COINIT_MULTITHREADED = 0x0,
@@ -43,3 +50,7 @@ Kind Current();
 bool IsMainSingleThreaded();
 
 }  // namespace tf::apartment
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -5,6 +5,13 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 extern "C" {
 BSTR SysAllocString(const OLECHAR* text);
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
@@ -17,3 +24,7 @@ void SysFreeString(BSTR text);
 INT SysReAllocString(BSTR* text, const OLECHAR* source);
 INT SysReAllocStringLen(BSTR* text, const OLECHAR* source, UINT length);
 }
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

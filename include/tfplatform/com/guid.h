@@ -8,6 +8,13 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct GUID {
   std::uint32_t Data1;
@@ -105,7 +112,11 @@ constexpr const IID& IidOf() {
 }  // namespace tf
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
+// __uuidof is a reserved name that a compiler may provide itself, so it is
+// defined only for an includer that asks for it; tf::IidOf is the portable name.
+#if defined(TF_DEFINE_UUIDOF) && !defined(__uuidof)
 #define __uuidof(Interface) (::tf::IidOf<Interface>())
+#endif
 
 // Declares IID_<Interface> and makes `tf::IidOf<Interface>()` name it.
 #define TF_DECLARE_INTERFACE_ID(Interface, text)               \
@@ -138,3 +149,7 @@ struct std::hash<GUID> {
     return h;
   }
 };
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -6,6 +6,13 @@
 
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 namespace tf {
 
 template <typename Body>
@@ -20,3 +27,7 @@ HRESULT NoThrow(Body&& body) noexcept {
 }
 
 }  // namespace tf
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

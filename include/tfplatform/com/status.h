@@ -3,6 +3,13 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 #define TF_HR(value) static_cast<HRESULT>(static_cast<std::uint32_t>(value))
 
@@ -90,3 +97,7 @@ constexpr HRESULT HRESULT_FROM_WIN32(LONG code) {
                    : static_cast<HRESULT>((static_cast<std::uint32_t>(code) & 0xFFFF) | 0x80070000u);
 }
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

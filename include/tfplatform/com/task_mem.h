@@ -7,6 +7,13 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 extern "C" {
 // Null when the memory cannot be had. A request of 0 bytes gives a valid block.
 void* CoTaskMemAlloc(std::size_t cb);
@@ -21,3 +28,7 @@ namespace tf {
 // memory runs out.
 LPOLESTR TaskMemStrDup(const wchar_t* text, std::size_t length);
 }  // namespace tf
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

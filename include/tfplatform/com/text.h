@@ -7,6 +7,13 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 namespace tf {
 
 // Bytes that are not valid UTF-8 are carried as the wide characters
@@ -31,3 +38,7 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t characters);
 std::size_t Utf8Length(std::string_view text);
 
 }  // namespace tf
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

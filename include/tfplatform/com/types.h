@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 using HRESULT = std::int32_t;
 using SCODE = std::int32_t;
@@ -88,3 +95,7 @@ union ULARGE_INTEGER {
   ULONGLONG QuadPart;
 };
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

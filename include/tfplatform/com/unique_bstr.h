@@ -9,6 +9,13 @@
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 namespace tf {
 
 class Bstr {
@@ -67,3 +74,7 @@ class Bstr {
 };
 
 }  // namespace tf
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -8,6 +8,13 @@
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/variant.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 struct IDispatch;
 
 namespace tf {
@@ -69,3 +76,7 @@ class Variant {
 };
 
 }  // namespace tf
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -6,6 +6,13 @@
 #include "tfplatform/com/guid.h"
 #include "tfplatform/com/status.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IUnknown {
   STDMETHOD(QueryInterface)(REFIID riid, void** ppvObject) = 0;
@@ -25,3 +32,7 @@ using LPUNKNOWN = IUnknown*;
 
 TF_DECLARE_INTERFACE_ID(IUnknown, "00000000-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -4,6 +4,13 @@
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/com/unknown.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IDispatch;
 
@@ -232,3 +239,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
 HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastDimension);
 }
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -7,6 +7,13 @@
 
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 namespace tf::dao {
 
 // Engine error numbers; the status code of an error is 0x800A0000 plus the number.
@@ -57,3 +64,7 @@ class DaoError : public std::runtime_error {
 // Running out of memory is raised as std::bad_alloc, apart from DaoError.
 
 }  // namespace tf::dao
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -7,6 +7,18 @@
 
 #include "tfplatform/dao/schema.h"
 
+namespace tf::dao {
+// Internal to libtfplatform.so: declared before the exported part.
+class Connection;
+}  // namespace tf::dao
+
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 struct sqlite3;
 
 namespace tf::dao {
@@ -87,3 +99,7 @@ class Database {
 };
 
 }  // namespace tf::dao
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -4,8 +4,19 @@
 #include <memory>
 
 namespace tf::dao {
-
+// Internal to libtfplatform.so: declared before the exported part.
 class Connection;
+}  // namespace tf::dao
+
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
+namespace tf::dao {
+
 class Database;
 
 // An interface operation opens a scope on its database for its whole run.
@@ -36,3 +47,7 @@ class OperationScope {
 };
 
 }  // namespace tf::dao
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -11,6 +11,13 @@
 #include "tfplatform/dao/schema.h"
 #include "tfplatform/dao/value.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 namespace tf::dao {
 
 // Identifies a row (its rowid) for SetBookmark; valid while the row exists.
@@ -130,3 +137,7 @@ class Recordset {
 };
 
 }  // namespace tf::dao
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

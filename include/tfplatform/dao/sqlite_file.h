@@ -5,6 +5,13 @@
 
 #include <string_view>
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 struct sqlite3;
 
 namespace tf::dao {
@@ -17,3 +24,7 @@ namespace tf::dao {
 int OpenSqliteFile(std::string_view path, int flags, sqlite3** db) noexcept;
 
 }  // namespace tf::dao
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

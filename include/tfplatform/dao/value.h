@@ -5,6 +5,13 @@
 #include <string>
 #include <utility>
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 namespace tf::dao {
 
 class Value {
@@ -43,3 +50,7 @@ class Value {
 };
 
 }  // namespace tf::dao
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -17,6 +17,13 @@
 #include "tfplatform/com/unknown.h"
 #include "tfplatform/com/variant.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IHostConfiguration : IUnknown {
   // The table named TableName as a variant holding a two-dimensional array
@@ -49,3 +56,7 @@ constexpr HRESULT HOSTCONFIG_E_SYNTAX = TF_HR(0x8007000D);  // as ERROR_INVALID_
 // that may not be read (or is a folder): E_ACCESSDENIED; any other read
 // failure: E_FAIL.
 // NOLINTEND(readability-identifier-naming)
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

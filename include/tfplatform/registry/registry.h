@@ -39,6 +39,13 @@
 #include "tfplatform/com/status.h"
 #include "tfplatform/com/types.h"
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -214,3 +221,7 @@ class RegKey {
 };
 
 }  // namespace tf
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -7,6 +7,13 @@
 #include <string>
 #include <string_view>
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 namespace tf::text {
 
 enum class QuotedTextError {
@@ -42,3 +49,7 @@ std::string_view LetterEscape(char32_t c);
 void AppendQuotedText(std::string& out, std::string_view text);
 
 }  // namespace tf::text
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -7,6 +7,13 @@
 #include <string>
 #include <string_view>
 
+// Exported from libtfplatform.so, which hides everything else. Only while
+// building it: for other code the pragma would make GCC mark the inline
+// constants unique, which keeps a module that includes them from unloading.
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility push(default)
+#endif
+
 namespace tf::text {
 
 struct Utf8Sequence {
@@ -25,3 +32,7 @@ bool IsValidUtf8(std::string_view text);
 void AppendUtf8(std::string& out, char32_t code);
 
 }  // namespace tf::text
+
+#ifdef TFPLATFORM_BUILDING
+#pragma GCC visibility pop
+#endif

@@ -114,7 +114,7 @@ TEST(RecordsetFindTest, FindsOnlyRowsOfTheSet) {
 std::int64_t SearchSteps(int blocks) {
   TestDb test;
   std::vector<std::string> names;
-  for (int i = 0; i < blocks; ++i) names.push_back("B" + std::to_string(i));
+  for (int i = 0; i < blocks; ++i) names.push_back(std::string("B").append(std::to_string(i)));
   testing::FillStructure(test, names, 40);
   auto rs = test.Open("SELECT * FROM [Structure P] ORDER BY ID ASC");
   testing::StepCounter counter(test.db->Handle());

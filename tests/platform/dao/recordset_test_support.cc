@@ -101,7 +101,7 @@ void FillStructure(TestDb& test, const std::vector<std::string>& blocks, int mem
   for (const std::string& block : blocks) {
     row(1, block);
     for (int m = 0; m < members; ++m) {
-      row(2, "m" + std::to_string(m));
+      row(2, std::string("m").append(std::to_string(m)));
       if (m % 4 == 0) {
         row(3, "x");
         row(3, "y");

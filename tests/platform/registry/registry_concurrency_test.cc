@@ -93,7 +93,7 @@ TEST_F(RegistryTest, ThreadsShareOneHandle) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kValues; ++i) {
-        const std::string name = "T" + std::to_string(t) + "_" + std::to_string(100 + i);
+        const std::string name = std::string("T").append(std::to_string(t)) + "_" + std::to_string(100 + i);
         if (SetText(key.Get(), name.c_str(), name) != ERROR_SUCCESS) ++failures[t];
       }
     });
