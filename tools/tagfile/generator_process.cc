@@ -8,35 +8,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
+#include "tools/tagfile/companion_file.h"
 #include "tools/tagfile/parent_process.h"
 #include "tools/tagfile/tool_error.h"
 
 extern char** environ;
 
 namespace tagfile {
-namespace fs = std::filesystem;
 
 std::string GeneratorPath(const std::string& override) {
   if (!override.empty()) return override;
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path beside = self.parent_path() / "tfgenerate";
-    if (fs::exists(beside, error)) return beside.string();
 #ifdef TAGFILE_INSTALLED_GENERATOR
-    const fs::path installed = (self.parent_path() / TAGFILE_INSTALLED_GENERATOR).lexically_normal();
-    if (fs::exists(installed, error)) return installed.string();
-#endif
-  }
-#ifdef TAGFILE_BUILT_GENERATOR
-  return TAGFILE_BUILT_GENERATOR;
+  const std::string installed = TAGFILE_INSTALLED_GENERATOR;
 #else
-  return "tfgenerate";
+  const std::string installed;
 #endif
+#ifdef TAGFILE_BUILT_GENERATOR
+  const std::string built = TAGFILE_BUILT_GENERATOR;
+#else
+  const std::string built;
+#endif
+  return CompanionFile("tfgenerate", installed, built);
 }
 
 int RunGenerator(const std::string& path, const std::vector<std::string>& args) {

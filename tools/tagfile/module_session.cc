@@ -9,6 +9,7 @@
 #include "tfplatform/activation/activation.h"
 #include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/unique_bstr.h"
+#include "tools/tagfile/companion_file.h"
 #include "tools/tagfile/path_trouble.h"
 #include "tools/tagfile/progress_display.h"
 #include "tools/tagfile/tool_error.h"
@@ -18,21 +19,17 @@ namespace fs = std::filesystem;
 
 std::string ModulePath(const std::string& override) {
   if (!override.empty()) return override;
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path beside = self.parent_path() / "ovtagsrv.so";
-    if (fs::exists(beside, error)) return beside.string();
 #ifdef TAGFILE_INSTALLED_MODULE
-    const fs::path installed = (self.parent_path() / TAGFILE_INSTALLED_MODULE).lexically_normal();
-    if (fs::exists(installed, error)) return installed.string();
-#endif
-  }
-#ifdef TAGFILE_BUILT_MODULE
-  return TAGFILE_BUILT_MODULE;
+  const std::string installed = TAGFILE_INSTALLED_MODULE;
 #else
-  return "ovtagsrv.so";
+  const std::string installed;
 #endif
+#ifdef TAGFILE_BUILT_MODULE
+  const std::string built = TAGFILE_BUILT_MODULE;
+#else
+  const std::string built;
+#endif
+  return CompanionFile("ovtagsrv.so", installed, built);
 }
 
 ApartmentScope::ApartmentScope() {
