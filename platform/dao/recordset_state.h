@@ -60,7 +60,9 @@ void BindSeek(Statement& statement, int& next, const SeekCondition& seek, const 
 
 }  // namespace rs
 
-struct Recordset::State final : ConnectionDependent {
+// Declared inside the exported Recordset; hidden here, since its members are
+// the layer's internals.
+struct __attribute__((visibility("hidden"))) Recordset::State final : ConnectionDependent {
   ~State();
 
   // --- open (recordset_open.cc) ---

@@ -44,6 +44,13 @@ long SymbolCount(const TagFileCensus& census) {
   return symbols;
 }
 
+bool YieldsLookupEntries(const TagFileCensus& census) {
+  for (const ResourceCensus& resource : census.resources) {
+    if (resource.yields_lookup_entries) return true;
+  }
+  return false;
+}
+
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
@@ -80,12 +87,12 @@ int RunLookupTable(const Invocation& call) {
   // the question and the open, the open keeps that one, built from the same
   // tables by that process's open or CreateLookUpTable.
   const bool existed = LookupTableExists(path);
-  // The symbols that the build must see: rows that another writer adds while
-  // the build runs may come after it, so an empty table is a failure only
-  // when the symbols were there before.
-  long symbols_before = 0;
+  // The rows that the build must turn into entries: rows that another writer
+  // adds while the build runs may come after it, so an empty table is a
+  // failure only when such rows were there before.
+  bool entries_expected = false;
   try {
-    symbols_before = SymbolCount(TakeCensus(path));
+    entries_expected = YieldsLookupEntries(TakeCensus(path));
   } catch (const ToolError&) {
     // A file the engine cannot read is reported by the open below.
   }
@@ -108,7 +115,7 @@ int RunLookupTable(const Invocation& call) {
                 "the Lookup Table of " + path + " lacks the entries of " + which + ": their tables could not be read",
                 server);
   }
-  if (census.lookup_rows == 0 && symbols_before > 0 && SymbolCount(census) > 0) {
+  if (census.lookup_rows == 0 && entries_expected && YieldsLookupEntries(census)) {
     ThrowFailure("the Lookup Table of " + path + " came out empty although the resources hold " +
                      std::to_string(SymbolCount(census)) +
                      " symbols: their tables could not be read (changed by another program?)",

@@ -64,6 +64,31 @@ class ReadOnlyFile {
   std::unique_ptr<tf::dao::Database> database_;
 };
 
+// Raises the engine's error when the table cannot be read.
+bool HasRow(tf::dao::Database& database, const std::string& table, std::string_view where) {
+  std::optional<std::string> source = Bracketed(table);
+  if (!source) return false;
+  std::unique_ptr<tf::dao::Recordset> rows = database.OpenRecordset(
+      "SELECT [Data Type] FROM " + *source + " WHERE " + std::string(where), tf::dao::dbOpenDynaset);
+  const bool found = !(rows->IsBOF() && rows->IsEOF());
+  rows->Close();
+  return found;
+}
+
+// Data types 25 and 32 are blocks and structured members: they give no entry
+// of their own. Tables that cannot be read are taken to give entries when
+// they hold symbols, since the build then misses them.
+bool YieldsLookupEntries(tf::dao::Database& database, const ResourceCensus& resource) {
+  const std::string tag_list = "Tag List " + resource.name;
+  try {
+    if (HasRow(database, tag_list, "[Data Type] <> 25 AND [Data Type] <> 32")) return true;
+    return HasRow(database, tag_list, "[Data Type] = 25 OR [Data Type] = 32") &&
+           HasRow(database, "Structure " + resource.name, "[Level] > 1 AND [Data Type] <> 32");
+  } catch (const tf::dao::DaoError&) {
+    return resource.tables.front().rows.value_or(0) > 0;
+  }
+}
+
 std::string Text(tf::dao::Recordset& rows, int column) {
   return rows.IsNull(column) ? std::string() : std::string(rows.GetText(column));
 }
@@ -94,6 +119,7 @@ TagFileCensus TakeCensus(const std::string& path) {
         const std::string table = std::string(kind) + " " + resource.name;
         resource.tables.push_back({table, CountRows(*database, table)});
       }
+      resource.yields_lookup_entries = YieldsLookupEntries(*database, resource);
     }
     const std::optional<long> lookup_rows = CountRows(*database, std::string(kLookupTable));
     census.lookup_table_exists = lookup_rows.has_value();

@@ -23,6 +23,10 @@ struct ResourceCensus {
   std::string vext_path;
   bool symbolic = false;           // Vext Path exactly "<Symbolic>"
   std::vector<TableCount> tables;  // Tag List, Structure, Bounds, Block, Connection
+  // Whether the tables hold a row that gives a Lookup Table entry: a symbol
+  // that is not a block, or an elementary member of a block. Blocks without
+  // members give none.
+  bool yields_lookup_entries = false;
 };
 
 struct TagFileCensus {

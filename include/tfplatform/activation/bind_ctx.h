@@ -4,13 +4,9 @@
 #pragma once
 
 #include "tfplatform/com/unknown.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Bind options. A new bind context holds grfFlags 0, grfMode STGM_READWRITE and
@@ -63,6 +59,4 @@ HRESULT CreateBindCtx(DWORD reserved, IBindCtx** ppbc);
 }
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

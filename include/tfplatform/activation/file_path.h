@@ -10,12 +10,9 @@
 
 #include <string>
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+#include "tfplatform/exports.h"
+
+TFPLATFORM_EXPORTS_BEGIN
 
 namespace tf {
 
@@ -35,6 +32,4 @@ bool ResolveNewFilePath(const std::string& path, std::string& resolved);
 
 }  // namespace tf
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

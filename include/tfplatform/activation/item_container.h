@@ -4,13 +4,9 @@
 #pragma once
 
 #include "tfplatform/activation/moniker.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IEnumUnknown;  // not offered by our platform
@@ -56,6 +52,4 @@ struct IOleItemContainer : IOleContainer {
 TF_DECLARE_INTERFACE_ID(IOleItemContainer, "0000011C-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -11,13 +11,9 @@
 
 #include "tfplatform/activation/bind_ctx.h"
 #include "tfplatform/activation/persist.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IMoniker;
@@ -104,6 +100,4 @@ HRESULT CoGetObject(LPCWSTR pszName, BIND_OPTS* pBindOptions, REFIID riid, void*
 }
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

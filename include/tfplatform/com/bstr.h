@@ -4,13 +4,9 @@
 #pragma once
 
 #include "tfplatform/com/types.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 extern "C" {
 BSTR SysAllocString(const OLECHAR* text);
@@ -25,6 +21,4 @@ INT SysReAllocString(BSTR* text, const OLECHAR* source);
 INT SysReAllocStringLen(BSTR* text, const OLECHAR* source, UINT length);
 }
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

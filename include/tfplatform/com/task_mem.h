@@ -6,13 +6,9 @@
 #include <cstddef>
 
 #include "tfplatform/com/types.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 extern "C" {
 // Null when the memory cannot be had. A request of 0 bytes gives a valid block.
@@ -29,6 +25,4 @@ namespace tf {
 LPOLESTR TaskMemStrDup(const wchar_t* text, std::size_t length);
 }  // namespace tf
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -6,13 +6,9 @@
 #include <string_view>
 
 #include "tfplatform/com/types.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 namespace tf {
 
@@ -39,6 +35,4 @@ std::size_t Utf8Length(std::string_view text);
 
 }  // namespace tf
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

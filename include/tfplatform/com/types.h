@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+#include "tfplatform/exports.h"
+
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 using HRESULT = std::int32_t;
@@ -96,6 +93,4 @@ union ULARGE_INTEGER {
 };
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -7,13 +7,9 @@
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/variant.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 struct IDispatch;
 
@@ -77,6 +73,4 @@ class Variant {
 
 }  // namespace tf
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -5,13 +5,9 @@
 
 #include "tfplatform/com/guid.h"
 #include "tfplatform/com/status.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IUnknown {
@@ -33,6 +29,4 @@ using LPUNKNOWN = IUnknown*;
 TF_DECLARE_INTERFACE_ID(IUnknown, "00000000-0000-0000-C000-000000000046")
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

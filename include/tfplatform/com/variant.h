@@ -3,13 +3,9 @@
 
 #include "tfplatform/com/bstr.h"
 #include "tfplatform/com/unknown.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IDispatch;
@@ -240,6 +236,4 @@ HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastDimension);
 }
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -6,18 +6,14 @@
 #include <string_view>
 
 #include "tfplatform/dao/schema.h"
+#include "tfplatform/exports.h"
 
 namespace tf::dao {
 // Internal to libtfplatform.so: declared before the exported part.
 class Connection;
 }  // namespace tf::dao
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 struct sqlite3;
 
@@ -100,6 +96,4 @@ class Database {
 
 }  // namespace tf::dao
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

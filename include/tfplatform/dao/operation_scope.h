@@ -3,17 +3,14 @@
 
 #include <memory>
 
+#include "tfplatform/exports.h"
+
 namespace tf::dao {
 // Internal to libtfplatform.so: declared before the exported part.
 class Connection;
 }  // namespace tf::dao
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 namespace tf::dao {
 
@@ -48,6 +45,4 @@ class OperationScope {
 
 }  // namespace tf::dao
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -10,13 +10,9 @@
 
 #include "tfplatform/dao/schema.h"
 #include "tfplatform/dao/value.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 namespace tf::dao {
 
@@ -138,6 +134,4 @@ class Recordset {
 
 }  // namespace tf::dao
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -5,12 +5,9 @@
 
 #include <string_view>
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+#include "tfplatform/exports.h"
+
+TFPLATFORM_EXPORTS_BEGIN
 
 struct sqlite3;
 
@@ -25,6 +22,4 @@ int OpenSqliteFile(std::string_view path, int flags, sqlite3** db) noexcept;
 
 }  // namespace tf::dao
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -4,12 +4,9 @@
 #include <chrono>
 #include <memory>
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+#include "tfplatform/exports.h"
+
+TFPLATFORM_EXPORTS_BEGIN
 
 namespace tf::dao {
 
@@ -43,6 +40,4 @@ class WriteTransaction {
 
 }  // namespace tf::dao
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

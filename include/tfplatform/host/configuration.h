@@ -16,13 +16,9 @@
 #include "tfplatform/com/status.h"
 #include "tfplatform/com/unknown.h"
 #include "tfplatform/com/variant.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 struct IHostConfiguration : IUnknown {
@@ -57,6 +53,4 @@ constexpr HRESULT HOSTCONFIG_E_SYNTAX = TF_HR(0x8007000D);  // as ERROR_INVALID_
 // failure: E_FAIL.
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -4,13 +4,9 @@
 #pragma once
 
 #include "tfplatform/com/dispatch.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // Bits of the Ordering argument of a listing. Parameters are typed LONG
@@ -51,6 +47,4 @@ struct INSEntries : IDispatch {
 TF_DECLARE_INTERFACE_ID(INSEntries, "D783566B-C49E-4583-B2E6-2F61D33B66AF")
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -3,15 +3,11 @@
 #pragma once
 
 #include "tfplatform/com/dispatch.h"
+#include "tfplatform/exports.h"
 #include "tfplatform/host/ns_browse.h"
 #include "tfplatform/host/ns_status.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // FullName arguments: 0 means the names are relative to the current position,
@@ -54,6 +50,4 @@ struct INSInfo2 : IDispatch {
 TF_DECLARE_INTERFACE_ID(INSInfo2, "C026BF27-4F2A-4D4D-9DC6-04DC7DE91884")
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -3,13 +3,9 @@
 #pragma once
 
 #include "tfplatform/com/status.h"
+#include "tfplatform/exports.h"
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+TFPLATFORM_EXPORTS_BEGIN
 
 // NOLINTBEGIN(readability-identifier-naming): the runtime's documented names
 // An element name or position cannot be split into elements.
@@ -20,6 +16,4 @@ constexpr HRESULT E_NOSUCHITEM = TF_HR(0xC0048101);
 constexpr HRESULT E_NOSUCHATTRIBUTE = TF_HR(0xC0048102);
 // NOLINTEND(readability-identifier-naming)
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

@@ -7,12 +7,9 @@
 #include <string>
 #include <string_view>
 
-// Exported from libtfplatform.so, which hides everything else. Only while
-// building it: for other code the pragma would make GCC mark the inline
-// constants unique, which keeps a module that includes them from unloading.
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility push(default)
-#endif
+#include "tfplatform/exports.h"
+
+TFPLATFORM_EXPORTS_BEGIN
 
 namespace tf::text {
 
@@ -50,6 +47,4 @@ void AppendQuotedText(std::string& out, std::string_view text);
 
 }  // namespace tf::text
 
-#ifdef TFPLATFORM_BUILDING
-#pragma GCC visibility pop
-#endif
+TFPLATFORM_EXPORTS_END

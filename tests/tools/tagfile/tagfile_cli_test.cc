@@ -137,6 +137,17 @@ TEST_F(TagfileTest, LookupTableCountsTheEntriesItWrote) {
   EXPECT_THAT(json.out, HasSubstr("\"entries\": 3"));
 }
 
+TEST_F(TagfileTest, LookupTableOfBlocksWithoutMembersIsEmptyAndFine) {
+  const std::string path = folder_.File("blocks.ssd");
+  tag_file_test::TagFileBuilder builder(path);
+  builder.AddResource("PLC1").AddSymbol("PLC1", "DB1", "DB1").AddMember("PLC1", 1, 1, "DB1");
+  builder.Database().Execute("UPDATE [Tag List PLC1] SET [Data Type] = 25, [Block Type] = 'DB1'");
+  builder.Close();
+  const CommandResult made = RunTagfile({"lookup-table", path});
+  EXPECT_EQ(made.exit_status, 0) << made.err;
+  EXPECT_EQ(made.out, "generated the Lookup Table of " + path + ": 0 entries\n");
+}
+
 TEST_F(TagfileTest, LookupTableNamesTheResourcesItLeftOut) {
   const std::string path = BuildSmallTagFile();
   ASSERT_EQ(test_support::RawSql(path, "DROP TABLE [Structure PLC2]"), "");
