@@ -63,7 +63,7 @@ CTagFileServer2::CTagFileServer2(IUnknown* outer) noexcept : outer_(outer != nul
 }
 
 bool CTagFileServer2::Construct(const Settings* settings) noexcept {
-  CTFResources* resources = CTFResources::Create(&Session());
+  CTFResources* resources = CTFResources::Create(&Session(), static_cast<ITFEngineer2*>(this));
   if (resources == nullptr) return false;
   resources_ = tf::ComPtr<CTFResources>::Adopt(resources);
 

@@ -1,5 +1,4 @@
-// Late-bound calls on every dual face of the server object, and the
-// control-engine face: not provided.
+// Late-bound calls on every dual face of the server object: not provided.
 #include "core/not_provided.h"
 #include "core/tag_file_server.h"
 
@@ -23,19 +22,6 @@ HRESULT CTagFileServer2::FaceGetIDsOfNames(ServerFaceId, REFIID, LPOLESTR*, UINT
 HRESULT CTagFileServer2::FaceInvoke(ServerFaceId, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                                     UINT*) noexcept {
   return failures_.Finish("Invoke", NotProvided());
-}
-
-STDMETHODIMP CTagFileServer2::AddControlEngine(BSTR, BSTR, BSTR) {
-  return failures_.Finish("AddControlEngine", NotProvided());
-}
-STDMETHODIMP CTagFileServer2::EditControlEngine(BSTR, BSTR, BSTR) {
-  return failures_.Finish("EditControlEngine", NotProvided());
-}
-STDMETHODIMP CTagFileServer2::DeleteControlEngine(BSTR) {
-  return failures_.Finish("DeleteControlEngine", NotProvided());
-}
-STDMETHODIMP CTagFileServer2::SetAsDefaultControlEngine(BSTR) {
-  return failures_.Finish("SetAsDefaultControlEngine", NotProvided());
 }
 
 }  // namespace tfs

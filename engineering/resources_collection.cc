@@ -2,11 +2,23 @@
 
 #include <new>
 
+#include "engineering/caught_status.h"
+#include "engineering/item_argument.h"
+#include "engineering/moniker_text.h"
+#include "session/tag_file_session.h"
+#include "store/sql_text.h"
+#include "tfplatform/com/text.h"
+
 namespace tfs {
 
-CTFResources* CTFResources::Create(TagFileSession* session) noexcept {
-  return new (std::nothrow) CTFResources(session);
+CTFResources* CTFResources::Create(TagFileSession* session, ITFEngineer2* engineer) noexcept {
+  return new (std::nothrow) CTFResources(session, engineer);
 }
+
+CTFResources::CTFResources(TagFileSession* session, ITFEngineer2* engineer) noexcept
+    : RowCollection(&store::ResourceRow::m_ResourceID), session_(session), engineer_(engineer) {}
+
+CTFResources::~CTFResources() { DetachAll(); }
 
 STDMETHODIMP CTFResources::QueryInterface(REFIID riid, void** ppvObject) {
   if (ppvObject == nullptr) return E_POINTER;
@@ -23,59 +35,112 @@ STDMETHODIMP_(ULONG) CTFResources::AddRef() { return ++references_; }
 
 STDMETHODIMP_(ULONG) CTFResources::Release() {
   const ULONG left = --references_;
-  if (left == 0) {
-    DetachAll();
-    delete this;
-  }
+  if (left == 0) delete this;
   return left;
 }
 
-STDMETHODIMP CTFResources::GetTypeInfoCount(UINT* pctinfo) {
-  if (pctinfo == nullptr) return E_POINTER;
-  *pctinfo = 0;
-  return S_OK;
-}
-
-STDMETHODIMP CTFResources::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
-  if (ppTInfo != nullptr) *ppTInfo = nullptr;
-  return E_NOTIMPL;
-}
-
-STDMETHODIMP CTFResources::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-
-STDMETHODIMP CTFResources::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  return E_NOTIMPL;
-}
-
-STDMETHODIMP CTFResources::_NewEnum(IUnknown** ppEnum) {
-  if (ppEnum != nullptr) *ppEnum = nullptr;
-  return E_NOTIMPL;
-}
-
-STDMETHODIMP CTFResources::get_Item(VARIANT, ITFResource2** pVal) {
-  if (pVal != nullptr) *pVal = nullptr;
-  return E_NOTIMPL;
-}
-
-STDMETHODIMP CTFResources::get_Count(LONG*) { return E_NOTIMPL; }
-
-STDMETHODIMP CTFResources::Add(BSTR, BSTR, BSTR, BSTR, VARIANT, ITFResource2** ppResource) {
-  if (ppResource != nullptr) *ppResource = nullptr;
-  return E_NOTIMPL;
-}
-
-STDMETHODIMP CTFResources::GenerateMoniker(BSTR, BSTR, BSTR* pbstrMoniker) {
-  if (pbstrMoniker != nullptr) *pbstrMoniker = nullptr;
-  return E_NOTIMPL;
-}
+TFS_LATE_BINDING_NOT_OFFERED(CTFResources)
 
 void CTFResources::DetachAll() noexcept {
-  // No object has been handed out and no cursor opened yet.
+  objects_.DetachAll();
+  rows_.reset();
 }
 
 void CTFResources::ServerGone() noexcept {
   DetachAll();
   session_ = nullptr;
+  engineer_ = nullptr;
+}
+
+CResourceRecordSet* CTFResources::Rows() {
+  tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
+  if (database == nullptr) return nullptr;
+  if (rows_ && rows_->GetDatabase() != database) rows_.reset();
+  if (!rows_) {
+    auto opened = std::make_unique<CResourceRecordSet>(database);
+    opened->Open();
+    rows_ = std::move(opened);
+  }
+  return rows_.get();
+}
+
+tf::ComPtr<CTFResource> CTFResources::MakeObject(const std::string& key) {
+  return CTFResource::Create(this, key, session_ != nullptr ? session_->Database() : nullptr);
+}
+
+STDMETHODIMP CTFResources::get_Count(LONG* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = 0;
+  tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
+  if (database == nullptr) return E_NOTAGFILEOPEN;
+  try {
+    tf::dao::OperationScope scope(database);
+    const long count = Rows()->GetRecordCount();
+    scope.Commit();
+    *pVal = count;
+    return S_OK;
+  } catch (...) {
+    return CaughtStatus(E_DATABASEERROR);
+  }
+}
+
+STDMETHODIMP CTFResources::get_Item(VARIANT varIndexOrName, ITFResource2** pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = nullptr;
+  ItemArgument argument;
+  const HRESULT read = ReadItemArgument(varIndexOrName, argument);
+  if (FAILED(read)) return read;
+  tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
+  if (database == nullptr) return E_NOTAGFILEOPEN;
+  if (argument.by_index && argument.index < 1) return E_INVALIDARG;
+  try {
+    tf::dao::OperationScope scope(database);
+    CResourceRecordSet& rows = *Rows();
+    tf::ComPtr<CTFResource> found;
+    HRESULT hr = S_OK;
+    if (argument.by_index) {
+      hr = ObjectAtPosition(rows, argument.index - 1, found);
+    } else {
+      hr = ObjectMatching(rows, "[Resource ID] = '" + QuoteSqlText(MakeSafeName(argument.name)) + "'", found);
+      if (hr == S_FALSE) hr = E_INVALIDARG;
+    }
+    if (FAILED(hr)) return hr;
+    scope.Commit();
+    *pVal = found.Detach();
+    return S_OK;
+  } catch (...) {
+    return CaughtStatus(E_DATABASEERROR);
+  }
+}
+
+STDMETHODIMP CTFResources::_NewEnum(IUnknown** ppEnum) {
+  if (ppEnum == nullptr) return E_POINTER;
+  *ppEnum = nullptr;
+  tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
+  if (database == nullptr) return E_NOTAGFILEOPEN;
+  try {
+    tf::dao::OperationScope scope(database);
+    IUnknown* made = nullptr;
+    const HRESULT hr = NewEnumerator(*Rows(), &made);
+    if (FAILED(hr)) return hr;
+    tf::ComPtr<IUnknown> enumerator = tf::ComPtr<IUnknown>::Adopt(made);
+    scope.Commit();
+    *ppEnum = enumerator.Detach();
+    return S_OK;
+  } catch (...) {
+    return CaughtStatus(E_DATABASEERROR);
+  }
+}
+
+STDMETHODIMP CTFResources::GenerateMoniker(BSTR bstrDCOMAddress, BSTR bstrInstanceName, BSTR* pbstrMoniker) {
+  if (pbstrMoniker == nullptr) return E_POINTER;
+  *pbstrMoniker = nullptr;
+  try {
+    *pbstrMoniker = tf::Utf8ToBstr(MonikerText(tf::BstrToUtf8(bstrDCOMAddress), tf::BstrToUtf8(bstrInstanceName)));
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  return *pbstrMoniker != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace tfs

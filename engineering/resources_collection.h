@@ -2,26 +2,31 @@
 // ITFResources2 object that its Resources property hands out. It exists from
 // the server object's construction to its destruction and reaches the server
 // object's tag file through a back link to its session that holds no
-// reference.
-//
-// Interim: the collection's own operations (listing, looking up and adding
-// resources, monikers) and its dispatch operations answer E_NOTIMPL until the
-// resources part of the engineering model builds them; the object list and
-// the Resource cursor are empty until then.
+// reference. It stands for the rows of the Resource table (key: Resource ID)
+// and reads them through one cursor, opened on first use and closed when the
+// tag file goes.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "engineering/resource_object.h"
+#include "engineering/row_collection.h"
 #include "session/module_count.h"
+#include "store/resource_record_set.h"
+#include "tfserver/engineer.h"
 #include "tfserver/resources.h"
 
 namespace tfs {
 
 class TagFileSession;
 
-class CTFResources final : public ITFResources2 {
+class CTFResources final : public ITFResources2, public RowCollection<CTFResource, CResourceRecordSet> {
  public:
-  // A new collection with one reference for the caller, linked to
-  // `session`; null when memory runs out.
-  static CTFResources* Create(TagFileSession* session) noexcept;
+  // A new collection with one reference for the caller, linked to `session`
+  // and to the server object's `engineer` face (no reference on either);
+  // null when memory runs out.
+  static CTFResources* Create(TagFileSession* session, ITFEngineer2* engineer) noexcept;
 
   // --- IUnknown
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
@@ -29,11 +34,7 @@ class CTFResources final : public ITFResources2 {
   STDMETHODIMP_(ULONG) Release() override;
 
   // --- IDispatch
-  STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override;
-  STDMETHODIMP GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-  STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-  STDMETHODIMP Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+  TFS_DECLARE_LATE_BINDING();
 
   // --- ITFResources2
   STDMETHODIMP _NewEnum(IUnknown** ppEnum) override;
@@ -53,13 +54,34 @@ class CTFResources final : public ITFResources2 {
   void ServerGone() noexcept;
   TagFileSession* Session() const noexcept { return session_; }
 
+  // --- for the resource objects
+  // The server object's ITFEngineer2 face (no reference), null once it is gone.
+  ITFEngineer2* Engineer() const noexcept { return engineer_; }
+  // A deleted resource's object leaves the list.
+  void Unlist(const std::string& name) noexcept { objects_.Unlist(name, false); }
+
  private:
-  explicit CTFResources(TagFileSession* session) noexcept : session_(session) {}
-  ~CTFResources() = default;
+  CTFResources(TagFileSession* session, ITFEngineer2* engineer) noexcept;
+  ~CTFResources();
+
+  // --- RowCollection
+  CResourceRecordSet* Rows() override;
+  tf::ComPtr<CTFResource> MakeObject(const std::string& key) override;
+  // --- EnumSource
+  IUnknown* EnumOwner() noexcept override { return static_cast<ITFResources2*>(this); }
+
+  // Add's steps once the name is checked; raises as the engine does.
+  HRESULT AddResource(tf::dao::Database& database, const std::string& name, BSTR vext_path, BSTR dcom_address,
+                      BSTR instance_name, const VARIANT& connections, tf::ComPtr<CTFResource>& resource);
+  // The Resource row and the five tables, all or nothing.
+  HRESULT WriteRowAndTables(tf::dao::Database& database, const std::string& name, const std::string& vext_path,
+                            const std::string& dcom_address, const std::string& instance_name);
 
   ModuleObjectToken module_object_;
   ULONG references_ = 1;
   TagFileSession* session_;  // no reference
+  ITFEngineer2* engineer_;   // no reference
+  std::unique_ptr<CResourceRecordSet> rows_;
 };
 
 }  // namespace tfs

@@ -1,0 +1,189 @@
+#include "engineering/connections_collection.h"
+
+#include <new>
+
+#include "engineering/caught_status.h"
+#include "engineering/item_argument.h"
+#include "engineering/resource_object.h"
+#include "store/sql_text.h"
+#include "tfplatform/com/text.h"
+
+namespace tfs {
+
+namespace {
+
+// A name looked up loses its white space at both ends and every blank
+// inside (the stored names are taken as they were added).
+std::string LookupName(std::string_view name) {
+  constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+  const std::size_t first = name.find_first_not_of(kWhiteSpace);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = name.find_last_not_of(kWhiteSpace);
+  std::string out;
+  for (const char c : name.substr(first, last - first + 1))
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+tf::ComPtr<CTFConnections> CTFConnections::Create(CTFResource* resource) noexcept {
+  return tf::ComPtr<CTFConnections>::Adopt(new (std::nothrow) CTFConnections(resource));
+}
+
+CTFConnections::CTFConnections(CTFResource* resource) noexcept
+    : RowCollection(&store::ConnectionRow::m_Connection), resource_(resource) {}
+
+CTFConnections::~CTFConnections() { objects_.DetachAll(); }
+
+STDMETHODIMP CTFConnections::QueryInterface(REFIID riid, void** ppvObject) {
+  if (ppvObject == nullptr) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_ITFConnections) {
+    *ppvObject = static_cast<ITFConnections*>(this);
+  } else if (riid == IID_ISupportErrorInfo) {
+    *ppvObject = static_cast<ISupportErrorInfo*>(this);
+  } else {
+    *ppvObject = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) CTFConnections::AddRef() { return ++references_; }
+
+STDMETHODIMP_(ULONG) CTFConnections::Release() {
+  const ULONG left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+TFS_LATE_BINDING_NOT_OFFERED(CTFConnections)
+
+STDMETHODIMP CTFConnections::InterfaceSupportsErrorInfo(REFIID riid) {
+  return riid == IID_ITFConnections ? S_OK : S_FALSE;
+}
+
+CConnectionRecordSet* CTFConnections::Rows() { return resource_ != nullptr ? &resource_->ConnectionRows() : nullptr; }
+
+tf::ComPtr<CTFConnection> CTFConnections::MakeObject(const std::string& key) {
+  return CTFConnection::Create(this, key);
+}
+
+void CTFConnections::DetachFromResource() noexcept {
+  resource_ = nullptr;
+  objects_.DetachAll();
+}
+
+tf::ComPtr<CTFConnection> CTFConnections::AddConnection(const std::string& name) {
+  CConnectionRecordSet& rows = *Rows();
+  try {
+    rows.AddNew();
+    rows.m_Connection = name;
+    rows.m_DefaultConnection = "False";
+    rows.Update();
+  } catch (...) {
+    AbandonEdit(rows);
+    throw;
+  }
+  tf::ComPtr<CTFConnection> made = ObjectFor(name);
+  if (!made) throw std::bad_alloc();
+  return made;
+}
+
+STDMETHODIMP CTFConnections::Add(BSTR bstrConnection, ITFConnection** ppConnection) {
+  if (ppConnection == nullptr) return E_POINTER;
+  *ppConnection = nullptr;
+  if (resource_ == nullptr) return E_FAIL;
+  try {
+    const std::string name = tf::BstrToUtf8(bstrConnection);
+    tf::dao::OperationScope scope(resource_->GetDatabase());
+    tf::ComPtr<CTFConnection> made = AddConnection(name);
+    scope.Commit();
+    *ppConnection = made.Detach();
+    return S_OK;
+  } catch (...) {
+    return CaughtStatus(E_DATABASEERROR);
+  }
+}
+
+STDMETHODIMP CTFConnections::get_Count(LONG* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = 0;
+  if (resource_ == nullptr) return E_FAIL;
+  try {
+    tf::dao::OperationScope scope(resource_->GetDatabase());
+    const long count = Rows()->GetRecordCount();
+    scope.Commit();
+    *pVal = count;
+    return S_OK;
+  } catch (...) {
+    return CaughtStatus(E_DATABASEERROR);
+  }
+}
+
+STDMETHODIMP CTFConnections::get_Item(VARIANT varIndexOrName, ITFConnection** pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = nullptr;
+  ItemArgument argument;
+  const HRESULT read = ReadItemArgument(varIndexOrName, argument);
+  if (FAILED(read)) return read;
+  if (resource_ == nullptr) return E_FAIL;
+  if (argument.by_index && argument.index < 1) return E_INVALIDARG;
+  try {
+    tf::dao::OperationScope scope(resource_->GetDatabase());
+    CConnectionRecordSet& rows = *Rows();
+    tf::ComPtr<CTFConnection> found;
+    HRESULT hr = S_OK;
+    if (argument.by_index) {
+      hr = ObjectAtPosition(rows, argument.index - 1, found);
+    } else {
+      hr = ObjectMatching(rows, "[Connection] = '" + QuoteSqlText(LookupName(argument.name)) + "'", found);
+      if (hr == S_FALSE) hr = E_ENTRYNOTFOUND;
+    }
+    if (FAILED(hr)) return hr;
+    scope.Commit();
+    *pVal = found.Detach();
+    return S_OK;
+  } catch (...) {
+    return CaughtStatus(E_DATABASEERROR);
+  }
+}
+
+STDMETHODIMP CTFConnections::_NewEnum(IUnknown** ppEnum) {
+  if (ppEnum == nullptr) return E_POINTER;
+  *ppEnum = nullptr;
+  if (resource_ == nullptr) return E_FAIL;
+  try {
+    tf::dao::OperationScope scope(resource_->GetDatabase());
+    IUnknown* made = nullptr;
+    const HRESULT hr = NewEnumerator(*Rows(), &made);
+    if (FAILED(hr)) return hr;
+    tf::ComPtr<IUnknown> enumerator = tf::ComPtr<IUnknown>::Adopt(made);
+    scope.Commit();
+    *ppEnum = enumerator.Detach();
+    return S_OK;
+  } catch (...) {
+    return CaughtStatus(E_DATABASEERROR);
+  }
+}
+
+STDMETHODIMP CTFConnections::get_DefaultConnection(ITFConnection** pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = nullptr;
+  if (resource_ == nullptr) return E_FAIL;
+  try {
+    tf::dao::OperationScope scope(resource_->GetDatabase());
+    tf::ComPtr<CTFConnection> found;
+    const HRESULT hr = ObjectMatching(*Rows(), "[Default Connection] = 'True'", found);
+    if (hr == S_FALSE) return E_ENTRYNOTFOUND;
+    if (FAILED(hr)) return hr;
+    scope.Commit();
+    *pVal = found.Detach();
+    return S_OK;
+  } catch (...) {
+    return CaughtStatus(E_DATABASEERROR);
+  }
+}
+
+}  // namespace tfs
