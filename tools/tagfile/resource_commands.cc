@@ -42,17 +42,30 @@ std::vector<ConnectionProperties> ConnectionList(ITFResource2* resource, const s
   return listed;
 }
 
-// The asked-for connections that the resource does not have (connection
-// names compare without regard to ASCII case, as the tag file compares them).
+// The asked-for connections that the resource does not have. Each connection
+// present stands for one name asked for: the one written exactly so, else one
+// equal without regard to ASCII case (as the tag file compares its keys), so
+// that a name asked for twice is missing once.
 std::vector<std::string> MissingConnections(const std::vector<std::string>& asked,
                                             const std::vector<ConnectionProperties>& present) {
-  std::vector<std::string> missing;
-  for (const std::string& name : asked) {
-    bool found = false;
-    for (const ConnectionProperties& connection : present) {
-      found = found || tf::text::EqualsIgnoringAsciiCase(connection.name, name);
+  std::vector<bool> taken(present.size(), false);
+  const auto take = [&](const std::string& name, bool exact) {
+    for (std::size_t i = 0; i < present.size(); ++i) {
+      const bool equal = exact ? present[i].name == name : tf::text::EqualsIgnoringAsciiCase(present[i].name, name);
+      if (!taken[i] && equal) {
+        taken[i] = true;
+        return true;
+      }
     }
-    if (!found) missing.push_back(name);
+    return false;
+  };
+  std::vector<std::string> missing;
+  std::vector<const std::string*> inexact;
+  for (const std::string& name : asked) {
+    if (!take(name, true)) inexact.push_back(&name);
+  }
+  for (const std::string* name : inexact) {
+    if (!take(*name, false)) missing.push_back(*name);
   }
   return missing;
 }

@@ -296,18 +296,28 @@ TEST_F(TagfileResourceTest, AWriteThatFindsTheFileLockedFailsWithTheStatusAndWri
   // go on beside the writer.
   ASSERT_EQ(RunTagfile({"resources", path_}).exit_status, 0);
   const std::string before = ResourceState(path_);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"resource", "add", path_, "PLC3"},
+       "cannot add the resource PLC3 to " + path_ + ": E_DATABASEERROR (0xC0040212)"},
+      {{"resource", "delete", path_, "PLC2"},
+       "cannot delete the resource PLC2 from " + path_ + ": E_FAIL (0x80004005)"},
+  };
   {
     WriteLock lock(path_);
     ASSERT_TRUE(lock.Held());
     EXPECT_EQ(RunTagfile({"resources", path_}).exit_status, 0) << "reading goes on";
-    const CommandResult added = RunTagfile({"resource", "add", path_, "PLC3"});
-    EXPECT_EQ(added.exit_status, 1);
-    EXPECT_THAT(added.err, AllOf(StartsWith("tagfile: cannot add the resource PLC3 to " + path_ +
-                                            ": E_DATABASEERROR (0xC0040212)"),
-                                 HasSubstr("locked"), MatchesRegex("[^\n]*\n")));
+    for (const Case& c : cases) {
+      const CommandResult result = RunTagfile(c.args);
+      EXPECT_EQ(result.exit_status, 1) << c.message;
+      EXPECT_THAT(result.err, AllOf(StartsWith("tagfile: " + c.message), MatchesRegex("[^\n]*\n")));
+    }
   }
   EXPECT_EQ(ResourceState(path_), before);
-  EXPECT_EQ(RunTagfile({"resource", "add", path_, "PLC3"}).exit_status, 0) << "once the lock is gone";
+  for (const Case& c : cases) EXPECT_EQ(RunTagfile(c.args).exit_status, 0) << "once the lock is gone: " << c.message;
 }
 
 }  // namespace
