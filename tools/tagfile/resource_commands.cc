@@ -137,8 +137,9 @@ int RunResourceAdd(const Invocation& call) {
         BstrFromUtf8(name).Get(), BstrFromUtf8(call.args.Value("--vext-path").value_or(kSymbolicPath)).Get(),
         BstrFromUtf8(call.args.Value("--dcom-address").value_or("")).Get(),
         BstrFromUtf8(call.args.Value("--instance").value_or("")).Get(), *connection_list, resource.Put());
-    if (!resource)
+    if (!resource) {
       ThrowStatus(FAILED(status) ? status : E_POINTER, "cannot add the resource " + name + " to " + path, server);
+    }
     added = ReadProperties(resource.Get(), server);
     connections = ConnectionList(resource.Get(), added.name, server);
     // The resource was made; a failure now concerns its connections.

@@ -67,8 +67,9 @@ tf::ComPtr<ITFResource2> FindResource(ITFResources2* resources, const std::strin
   if (key.Type() != VT_BSTR) throw std::bad_alloc();
   tf::ComPtr<ITFResource2> resource;
   const HRESULT status = resources->get_Item(*key, resource.Put());
-  if (FAILED(status) || !resource)
+  if (FAILED(status) || !resource) {
     ThrowStatus(FAILED(status) ? status : E_POINTER, "no resource " + name + " in " + path, server);
+  }
   return resource;
 }
 
