@@ -5,9 +5,11 @@
 
 #include "engineering/caught_status.h"
 #include "engineering/connections_collection.h"
+#include "engineering/lock_wait.h"
 #include "engineering/resource_object.h"
 #include "store/sql_text.h"
 #include "tfplatform/com/text.h"
+#include "tfplatform/dao/write_transaction.h"
 
 namespace tfs {
 
@@ -110,30 +112,34 @@ HRESULT CTFConnection::SetDefault(const std::string& value) noexcept {
       DetachSelf();
       return E_FAIL;
     }
-    HRESULT status = S_OK;
-    try {
-      if (rows.GetRecordCount() > 0) {
-        for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-          rows.Edit();
-          rows.m_DefaultConnection = "False";
-          rows.Update();
+    {
+      // All rows change together or none does: a failure halfway would leave
+      // two defaults or none. Ended before the operation commits.
+      tf::dao::WriteTransaction write(*collection_->Resource()->GetDatabase(), kEngineeringLockWait);
+      try {
+        if (rows.GetRecordCount() > 0) {
+          for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+            rows.Edit();
+            rows.m_DefaultConnection = "False";
+            rows.Update();
+          }
         }
+        if (!rows.FindFirst(RowFilter(value))) {
+          DetachSelf();
+          return E_FAIL;
+        }
+        rows.Edit();
+        rows.m_DefaultConnection = "True";
+        rows.Update();
+      } catch (...) {
+        AbandonEdit(rows);
+        throw;
       }
-    } catch (const tf::dao::DaoError&) {
-      AbandonEdit(rows);
-      status = E_DATABASEERROR;
+      write.Commit();
     }
-    if (!rows.FindFirst(RowFilter(value))) {
-      DetachSelf();
-      return E_FAIL;
-    }
-    rows.Edit();
-    rows.m_DefaultConnection = "True";
-    rows.Update();
     scope.Commit();
-    return status;
+    return S_OK;
   } catch (...) {
-    if (CConnectionRecordSet* rows = IsDetached() ? nullptr : Rows()) AbandonEdit(*rows);
     return CaughtStatus(E_DATABASEERROR);
   }
 }

@@ -1,12 +1,12 @@
 // ITFResources2::Add: a new resource's row, its five tables, its relation
 // and its connections.
-#include <chrono>
 #include <new>
 #include <vector>
 
 #include "engineering/caught_status.h"
 #include "engineering/connection_names_argument.h"
 #include "engineering/connections_collection.h"
+#include "engineering/lock_wait.h"
 #include "engineering/moniker_text.h"
 #include "engineering/resources_collection.h"
 #include "session/tag_file_session.h"
@@ -24,9 +24,6 @@
 namespace tfs {
 
 namespace {
-
-// How long Add waits for another writer of the tag file to finish.
-constexpr std::chrono::milliseconds kAddLockWait{10000};
 
 constexpr std::string_view kNewResourceVersion = "Tessaro Net 1.0";
 
@@ -116,7 +113,7 @@ HRESULT CTFResources::WriteRowAndTables(tf::dao::Database& database, const std::
                                         const std::string& instance_name) {
   // Row, tables and relation are kept only all together: leaving without
   // Commit puts the tag file back as it was.
-  tf::dao::WriteTransaction write(database, kAddLockWait);
+  tf::dao::WriteTransaction write(database, kEngineeringLockWait);
   CResourceRecordSet& rows = *Rows();
   try {
     rows.AddNew();

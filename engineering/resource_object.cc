@@ -6,11 +6,13 @@
 #include "engineering/blocks_collection.h"
 #include "engineering/caught_status.h"
 #include "engineering/connections_collection.h"
+#include "engineering/lock_wait.h"
 #include "engineering/resources_collection.h"
 #include "engineering/symbol_table_object.h"
 #include "store/sql_text.h"
 #include "store/table_names.h"
 #include "tfplatform/com/text.h"
+#include "tfplatform/dao/write_transaction.h"
 #include "tfserver/engineer.h"
 
 namespace tfs {
@@ -277,33 +279,33 @@ STDMETHODIMP CTFResource::put_Default(BSTR newVal) {
       Detach();
       return E_FAIL;
     }
-    HRESULT status = S_OK;
-    try {
-      if (rows.GetRecordCount() > 0) {
-        for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-          rows.Edit();
-          rows.m_DefaultResource = "False";
-          rows.Update();
+    {
+      // All rows change together or none does: a failure halfway would leave
+      // two defaults or none. Ended before the operation commits.
+      tf::dao::WriteTransaction write(*database_, kEngineeringLockWait);
+      try {
+        if (rows.GetRecordCount() > 0) {
+          for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+            rows.Edit();
+            rows.m_DefaultResource = "False";
+            rows.Update();
+          }
         }
+        if (!rows.FindFirst(filter)) {
+          Detach();
+          return E_FAIL;
+        }
+        rows.Edit();
+        rows.m_DefaultResource = "True";
+        rows.Update();
+      } catch (...) {
+        AbandonEdit(rows);
+        throw;
       }
-    } catch (const tf::dao::DaoError&) {
-      AbandonEdit(rows);
-      status = E_DATABASEERROR;
-    }
-    if (!rows.FindFirst(filter)) {
-      Detach();
-      return E_FAIL;
-    }
-    try {
-      rows.Edit();
-      rows.m_DefaultResource = "True";
-      rows.Update();
-    } catch (...) {
-      AbandonEdit(rows);
-      throw;
+      write.Commit();
     }
     scope.Commit();
-    return status;
+    return S_OK;
   } catch (...) {
     return CaughtStatus(E_DATABASEERROR);
   }
@@ -365,21 +367,27 @@ STDMETHODIMP CTFResource::Delete() {
     CResourceRecordSet& rows = ResourceRows();
     if (rows.FindFirst(ResourceFilter(name_))) {
       if (collection_ != nullptr) collection_->Unlist(name_);
-      rows.Delete();
-      // No cursor of this object may stay on a table that goes.
-      CloseTableCursors();
-      // A resource whose relation is missing (a file written by another
-      // tool) still loses its tables.
-      const std::string relation = store::RelationName(name_);
-      if (HasRelation(database, relation)) database.DeleteRelation(relation);
-      for (const store::ResourceTable kind : store::kResourceTableDeletionOrder) {
-        database.DeleteTableDef(store::TableName(kind, name_));
+      {
+        // The row, the relation and the tables go together or not at all: a
+        // failure halfway leaves the resource as it was. (Ended before the
+        // operation commits, so that the commit is the operation's.)
+        tf::dao::WriteTransaction write(database, kEngineeringLockWait);
+        rows.Delete();
+        // No cursor of this object may stay on a table that goes.
+        CloseTableCursors();
+        // A resource whose relation is missing (a file written by another
+        // tool) still loses its tables.
+        const std::string relation = store::RelationName(name_);
+        if (HasRelation(database, relation)) database.DeleteRelation(relation);
+        for (const store::ResourceTable kind : store::kResourceTableDeletionOrder) {
+          database.DeleteTableDef(store::TableName(kind, name_));
+        }
+        write.Commit();
       }
       scope.Commit();
       status = S_OK;
     }
   } catch (...) {
-    // What was deleted before the failure stays deleted.
     status = CaughtStatus(E_FAIL);
   }
   Detach();

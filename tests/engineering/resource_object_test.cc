@@ -38,14 +38,14 @@ struct TextProperty {
 };
 
 const std::vector<TextProperty>& TextProperties() {
-  static const std::vector<TextProperty> properties = {
+  static const std::vector<TextProperty> kProperties = {
       {"Vext Path", &ITFResource2::get_VextPath, &ITFResource2::put_VextPath},
       {"DCOM Address", &ITFResource2::get_DCOMAddress, &ITFResource2::put_DCOMAddress},
       {"Instance Name", &ITFResource2::get_InstanceName, &ITFResource2::put_InstanceName},
       {"Moniker", &ITFResource2::get_Moniker, &ITFResource2::put_Moniker},
       {"Version", &ITFResource2::get_Version, &ITFResource2::put_Version},
   };
-  return properties;
+  return kProperties;
 }
 
 TEST_F(ResourceObjectTest, TextPropertiesWriteOnlyWhatDiffersByteForByteAndStoreEmptyAsNull) {

@@ -1,0 +1,156 @@
+// Writes of the engineering model under SQLite allocation and I/O faults:
+// every run answers a status, leaves a file that passes the integrity check
+// and holds the state before the call or the one after it, and a call that
+// answers success left the state after it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+
+#include "tests/core/server_fixture.h"
+#include "tests/support/raw_sqlite.h"
+#include "tests/support/sqlite_faults.h"
+#include "tfplatform/com/unique_bstr.h"
+#include "tfplatform/com/unique_variant.h"
+#include "tfplatform/dao/engine.h"
+#include "tfserver/connections.h"
+#include "tfserver/resources.h"
+#include "tfserver/status_codes.h"
+
+namespace tfs {
+namespace {
+
+using server_test::ServerTest;
+using sqlite_faults::Kind;
+
+tf::ComPtr<ITFResources2> ResourcesOf(ITFEngineer2* engineer) {
+  tf::ComPtr<IDispatch> dispatch;
+  tf::ComPtr<ITFResources2> resources;
+  if (SUCCEEDED(engineer->get_Resources(dispatch.Put()))) dispatch.As(resources);
+  return resources;
+}
+
+tf::ComPtr<ITFResource2> ResourceNamed(ITFResources2* resources, const char* name) {
+  tf::Variant key(tf::Bstr::FromUtf8(name));
+  tf::ComPtr<ITFResource2> resource;
+  resources->get_Item(*key.Get(), resource.Put());
+  return resource;
+}
+
+HRESULT AddResource(ITFResources2* resources, const char* name) {
+  tf::Variant none;
+  tf::ComPtr<ITFResource2> resource;
+  return resources->Add(tf::Bstr::FromUtf8(name).Get(), tf::Bstr(L"<Symbolic>").Get(), tf::Bstr(L"host").Get(),
+                        tf::Bstr(L"Run").Get(), *none.Get(), resource.Put());
+}
+
+class EngineeringFaultsTest : public ServerTest, public ::testing::WithParamInterface<std::tuple<Kind, bool>> {
+ protected:
+  static void SetUpTestSuite() {
+    sqlite_faults::Install([] {
+      tag_file_test::TempFolder folder;
+      auto workspace = tf::dao::Engine::Instance().OpenWorkspace();
+      std::unique_ptr<tf::dao::Database> db = workspace->CreateDatabase(folder.File("probe.ssd"));
+      sqlite3_vfs* vfs = nullptr;
+      sqlite3_file_control(db->Handle(), "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
+      return vfs;
+    });
+  }
+  void SetUp() override {
+    ServerTest::SetUp();
+    // A tag file with two resources, one of them the default.
+    tf::ComPtr<ITFEngineer2> server = NewServer();
+    ASSERT_EQ(server_test::PutTagFile(server.Get(), template_), S_OK);
+    ASSERT_EQ(server->Create(), S_OK);
+    tf::ComPtr<ITFResources2> resources = ResourcesOf(server.Get());
+    ASSERT_EQ(AddResource(resources.Get(), "PLC1"), S_OK);
+    ASSERT_EQ(AddResource(resources.Get(), "PLC2"), S_OK);
+    ASSERT_EQ(ResourceNamed(resources.Get(), "PLC1")->put_Default(tf::Bstr(L"PLC1").Get()), S_OK);
+    tf::ComPtr<ITFConnections> connections;
+    ASSERT_EQ(ResourceNamed(resources.Get(), "PLC1")->get_Connections(connections.Put()), S_OK);
+    tf::ComPtr<ITFConnection> connection;
+    ASSERT_EQ(connections->Add(tf::Bstr(L"PN1").Get(), connection.Put()), S_OK);
+    ASSERT_EQ(server->Close(), S_OK);
+  }
+  void TearDown() override {
+    resources_.Reset();
+    server_.Reset();
+    ServerTest::TearDown();
+  }
+
+  void Loop(const std::function<HRESULT(ITFResources2*)>& run) {
+    sqlite_faults::Operation loop;
+    loop.file = work_;
+    loop.reset = [&] {
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(work_ + suffix);
+      std::filesystem::copy_file(template_, work_);
+      server_ = NewServer();
+      ASSERT_EQ(server_test::PutTagFile(server_.Get(), work_), S_OK);
+      ASSERT_EQ(server_->Open(), S_OK);
+      resources_ = ResourcesOf(server_.Get());
+    };
+    loop.run = [&] {
+      const HRESULT status = run(resources_.Get());
+      EXPECT_TRUE(status == S_OK || status == E_DATABASEERROR || status == E_CREATETABLEFAILED ||
+                  status == E_OUTOFMEMORY || status == E_FAIL)
+          << std::hex << "0x" << static_cast<unsigned long>(status);
+      return status == S_OK;
+    };
+    loop.finish = [&] {
+      resources_.Reset();
+      server_.Reset();
+      // A new resource is stamped with the time of its Add: the runs are
+      // compared without it.
+      test_support::RawSql(work_, "UPDATE Resource SET [Time Stamp] = 1 WHERE [Resource ID] = 'PLC3'");
+    };
+    sqlite_faults::RunFaultLoop(loop, std::get<0>(GetParam()), std::get<1>(GetParam()));
+  }
+
+  const std::string template_ = folder_.File("template.ssd");
+  const std::string work_ = folder_.File("plant.ssd");
+  tf::ComPtr<ITFEngineer2> server_;
+  tf::ComPtr<ITFResources2> resources_;
+};
+
+TEST_P(EngineeringFaultsTest, AddWritesTheResourceWholeOrNotAtAll) {
+  Loop([](ITFResources2* resources) { return AddResource(resources, "PLC3"); });
+}
+
+TEST_P(EngineeringFaultsTest, DeleteRemovesTheResourceWholeOrNotAtAll) {
+  Loop([](ITFResources2* resources) {
+    tf::ComPtr<ITFResource2> resource = ResourceNamed(resources, "PLC1");
+    return resource ? resource->Delete() : E_OUTOFMEMORY;
+  });
+}
+
+TEST_P(EngineeringFaultsTest, DefaultMovesWholeOrNotAtAll) {
+  Loop([](ITFResources2* resources) {
+    tf::ComPtr<ITFResource2> resource = ResourceNamed(resources, "PLC2");
+    return resource ? resource->put_Default(tf::Bstr(L"PLC2").Get()) : E_OUTOFMEMORY;
+  });
+}
+
+TEST_P(EngineeringFaultsTest, AConnectionIsAddedWholeOrNotAtAll) {
+  Loop([](ITFResources2* resources) {
+    tf::ComPtr<ITFResource2> resource = ResourceNamed(resources, "PLC2");
+    tf::ComPtr<ITFConnections> connections;
+    if (!resource || FAILED(resource->get_Connections(connections.Put()))) return E_OUTOFMEMORY;
+    tf::ComPtr<ITFConnection> connection;
+    return connections->Add(tf::Bstr(L"PN7").Get(), connection.Put());
+  });
+}
+
+std::string ParamName(const ::testing::TestParamInfo<std::tuple<Kind, bool>>& info) {
+  return std::string(std::get<0>(info.param) == Kind::kAllocation ? "Allocation" : "Io") +
+         (std::get<1>(info.param) ? "Persistent" : "Transient");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EngineeringFaultsTest,
+                         ::testing::Values(std::make_tuple(Kind::kAllocation, false), std::make_tuple(Kind::kIo, false),
+                                           std::make_tuple(Kind::kIo, true)),
+                         ParamName);
+}  // namespace
+}  // namespace tfs
