@@ -11,6 +11,7 @@
 #include "bench/harness.h"
 #ifdef TFBENCH_NAME_SPACE_FIGURES
 #include "bench/namespace_figures.h"
+#include "bench/resource_figures.h"
 #endif
 #include "tfplatform/dao/engine.h"
 
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   std::vector<bench::Figure> all = bench::EngineFigures();
 #ifdef TFBENCH_NAME_SPACE_FIGURES
   for (bench::Figure& figure : bench::NameSpaceFigures()) all.push_back(std::move(figure));
+  all.push_back(bench::ResourceItemFigure());
 #endif
   std::vector<bench::Figure> figures;
   for (bench::Figure& figure : all) {

@@ -39,6 +39,7 @@ class OpenServer {
   OpenServer(const OpenServer&) = delete;
   OpenServer& operator=(const OpenServer&) = delete;
 
+  ITFEngineer2* Engineer() const { return engineer_.Get(); }
   INSInfo2* NameSpace() const { return names_.Get(); }
   IUpdate2* Update() const { return update_.Get(); }
   tfs::CTagFileServer2& Server() const { return *tfs::CTagFileServer2::FromUnknown(engineer_.Get()); }

@@ -52,6 +52,12 @@ std::optional<std::string> Arguments::Value(const std::string& option) const {
   return found->second;
 }
 
+std::vector<std::string> Arguments::Values(const std::string& option) const {
+  auto found = lists_.find(option);
+  if (found == lists_.end()) return {};
+  return found->second;
+}
+
 std::optional<long long> Arguments::Number(const std::string& option, long long minimum) const {
   std::optional<std::string> text = Value(option);
   if (!text) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "tools/tagfile/commands.h"
+#include "tools/tagfile/iso_date.h"
 #include "tools/tagfile/tool_error.h"
 
 #ifndef TAGFILE_VERSION
@@ -23,8 +24,9 @@ constexpr std::size_t kHelpColumn = 24;
 
 constexpr std::string_view kToolParagraph =
     "Reads and writes tag files through the tag-file server, as a host does:\n"
-    "creates them, fills them with test data, rebuilds their Lookup Table, looks\n"
-    "names up and browses their name space.";
+    "creates them, fills them with test data, adds and changes their resources and\n"
+    "connections, rebuilds their Lookup Table, looks names up and browses their\n"
+    "name space.";
 
 constexpr std::string_view kToolFooter =
     "Every command takes --json, --module PATH and --help, before or after its\n"
@@ -65,6 +67,12 @@ void CheckSize(const std::string& text) {
   if (text != "S" && text != "M" && text != "L") ThrowUsage("--size must be S, M or L, not '" + text + "'");
 }
 
+void CheckDate(const std::string& option, const std::string& text) {
+  if (!ParseIsoDate(text)) {
+    ThrowUsage("option " + option + " needs a date such as 2026-12-16T09:30:00, not '" + text + "'");
+  }
+}
+
 // What the parse found, bound to the options that CLI11 fills.
 struct Slots {
   bool json = false;
@@ -74,6 +82,19 @@ struct Slots {
   std::deque<std::vector<std::string>> lists;
   std::deque<bool> flags;
 };
+
+// The word of a command inside its group: "add" of "resource add"; the
+// whole name for a command of no group.
+std::string_view OwnWord(std::string_view name) {
+  const std::size_t blank = name.find(' ');
+  return blank == std::string_view::npos ? name : name.substr(blank + 1);
+}
+
+// The group's word of "resource add"; empty for a command of no group.
+std::string_view GroupWord(std::string_view name) {
+  const std::size_t blank = name.find(' ');
+  return blank == std::string_view::npos ? std::string_view() : name.substr(0, blank);
+}
 
 void AddCommonOptions(CLI::App& app, Slots& slots) {
   app.set_help_flag("-h,--help", "show this help and exit");
@@ -102,6 +123,7 @@ class CommandParser {
     std::vector<std::string> positionals;
     std::set<std::string> flags;
     std::map<std::string, std::string> values;
+    std::map<std::string, std::vector<std::string>> lists;
     for (const Bound& bound : bound_) {
       if (bound.option->count() == 0) continue;
       const std::string name(bound.spec->name);
@@ -115,12 +137,15 @@ class CommandParser {
         case ArgumentSpec::Kind::kFlag:
           flags.insert(name);
           break;
+        case ArgumentSpec::Kind::kTextList:
+          lists[name] = *bound.list;
+          break;
         default:
           values[name] = *bound.word;
           break;
       }
     }
-    return Arguments(std::move(positionals), std::move(flags), std::move(values));
+    return Arguments(std::move(positionals), std::move(flags), std::move(values), std::move(lists));
   }
 
  private:
@@ -140,6 +165,14 @@ class CommandParser {
         bound.list = &slots.lists.emplace_back();
         bound.option = app_.add_option(name, *bound.list, help);
         break;
+      case ArgumentSpec::Kind::kTextList:
+        // One value per occurrence: "--connection A B" leaves B a positional.
+        bound.list = &slots.lists.emplace_back();
+        bound.option = app_.add_option(name, *bound.list, help)
+                           ->expected(1)
+                           ->allow_extra_args(false)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        break;
       case ArgumentSpec::Kind::kFlag:
         bound.option = app_.add_flag(name, slots.flags.emplace_back(), help);
         break;
@@ -153,6 +186,13 @@ class CommandParser {
       bound.option->check(CLI::Validator(
           [name](std::string& text) {
             CheckNumber(name, text);
+            return std::string();
+          },
+          ""));
+    } else if (spec.kind == ArgumentSpec::Kind::kDate) {
+      bound.option->check(CLI::Validator(
+          [name](std::string& text) {
+            CheckDate(name, text);
             return std::string();
           },
           ""));
@@ -183,6 +223,22 @@ void RefuseExtras(const std::vector<std::string>& extras, bool command_given) {
 
 std::string ToolSynopsis() { return "[--json] [--module PATH] COMMAND [ARGS...]"; }
 
+// The subcommand that holds the commands of a group; the caller adds them.
+CLI::App* AddGroup(CLI::App& app, std::string_view word, Slots& slots) {
+  const CommandGroup* described = nullptr;
+  for (const CommandGroup& group : AllCommandGroups()) {
+    if (group.name == word) described = &group;
+  }
+  CLI::App* sub = app.add_subcommand(std::string(word), described ? std::string(described->summary) : "");
+  sub->group("Commands");
+  sub->formatter(std::make_shared<HelpFormatter>(described ? described->synopsis : word,
+                                                 described ? described->help : std::string_view()));
+  sub->allow_extras();
+  sub->require_subcommand(0, 1);
+  AddCommonOptions(*sub, slots);
+  return sub;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args) {
@@ -197,9 +253,17 @@ int RunCommandLine(const std::vector<std::string>& args) {
   AddCommonOptions(app, slots);
   app.set_version_flag("--version", std::string("tagfile ") + TAGFILE_VERSION, "show the version and exit");
 
+  // A group's word is listed where its first command would be.
+  std::map<std::string_view, CLI::App*> groups;
   std::vector<std::unique_ptr<CommandParser>> parsers;
   for (const Command& command : AllCommands()) {
-    CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
+    CLI::App* parent = &app;
+    if (const std::string_view group_word = GroupWord(command.name); !group_word.empty()) {
+      CLI::App*& group = groups[group_word];
+      if (group == nullptr) group = AddGroup(app, group_word, slots);
+      parent = group;
+    }
+    CLI::App* sub = parent->add_subcommand(std::string(OwnWord(command.name)), std::string(command.summary));
     sub->group("Commands");
     parsers.push_back(std::make_unique<CommandParser>(command, *sub, slots));
   }
@@ -226,7 +290,21 @@ int RunCommandLine(const std::vector<std::string>& args) {
   for (const auto& parser : parsers) {
     if (parser->App().parsed()) chosen = parser.get();
   }
-  RefuseExtras(app.remaining(), chosen != nullptr);
+  const CLI::App* chosen_group = nullptr;
+  for (const auto& [word, group] : groups) {
+    if (group->parsed()) chosen_group = group;
+  }
+  RefuseExtras(app.remaining(), chosen != nullptr || chosen_group != nullptr);
+  if (chosen == nullptr && chosen_group != nullptr) {
+    const std::vector<std::string> extras = chosen_group->remaining();
+    if (!extras.empty() && !extras.front().starts_with("-")) {
+      const std::string word = chosen_group->get_name();
+      ThrowUsage("unknown " + word + " command '" + extras.front() + "' (tagfile " + word + " --help lists them)");
+    }
+    RefuseExtras(extras, true);
+    std::cerr << chosen_group->help();
+    return kExitUsage;
+  }
   if (chosen == nullptr) {
     std::cerr << app.help();
     return kExitUsage;

@@ -9,7 +9,7 @@ namespace {
 
 using Kind = ArgumentSpec::Kind;
 
-const std::array<Command, 8> kCommands = {{
+const auto kCommands = std::to_array<Command>({
     {"create",
      "create FILE [--force]",
      "create a new, empty tag file",
@@ -93,11 +93,127 @@ const std::array<Command, 8> kCommands = {{
      "configuration distrconfig.dcf.",
      {{"MODULE", Kind::kPositionalList, "", "module files, e.g. tfhostconfig.so"}},
      RunRegister},
-}};
+    {"resources",
+     "resources FILE",
+     "list the resources with all their properties",
+     "Lists every resource of FILE with its properties as the server gives them:\n"
+     "Vext Path, DCOM address, instance name, moniker, version, time stamp, whether\n"
+     "it is the default resource and whether it is marked as changed (dirty).",
+     {{"FILE", Kind::kPositional, "", "the tag file to list"}},
+     RunResources},
+    {"resource add",
+     "resource add FILE NAME [--vext-path P] [--dcom-address A]\n"
+     "                        [--instance I] [--connection C]...",
+     "add a resource with its tables",
+     "Adds the resource NAME to FILE: its row and its tables (Tag List, Structure,\n"
+     "Bounds, Block and Connection). The server keeps the first 50 characters of\n"
+     "NAME without . / \\ [ ] ` ! and leading blanks; the name kept is shown.\n"
+     "Without --vext-path the resource is symbolic (its symbols are edited by\n"
+     "hand). The moniker is made from the DCOM address and the instance name.\n"
+     "Each --connection adds a connection; the first becomes the default.",
+     {{"FILE", Kind::kPositional, "", "the tag file to add to"},
+      {"NAME", Kind::kPositional, "", "the new resource's name"},
+      {"--vext-path", Kind::kText, "P", "the controller program's path (default: <Symbolic>)"},
+      {"--dcom-address", Kind::kText, "A", "the host of the controller's engine"},
+      {"--instance", Kind::kText, "I", "the instance name of the controller's engine"},
+      {"--connection", Kind::kTextList, "C", "a connection to the controller; repeatable"}},
+     RunResourceAdd},
+    {"resource set",
+     "resource set FILE NAME [--vext-path P] [--dcom-address A]\n"
+     "                        [--instance I] [--moniker M] [--version V]\n"
+     "                        [--timestamp DATE] [--dirty]",
+     "change the properties of a resource",
+     "Changes the properties of the resource NAME of FILE that the options name;\n"
+     "the others stay as they are. A new DCOM address or instance name renews the\n"
+     "moniker too, unless --moniker is given. DATE is local time\n"
+     "(2026-12-16T09:30:00, 2026-12-16T09:30 or 2026-12-16) or a moment with its\n"
+     "zone (2026-12-16T08:30:00Z, 2026-12-16T09:30:00+01:00). The changes are\n"
+     "written one after the other: should one fail, those before it stay.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"NAME", Kind::kPositional, "", "the resource's name"},
+      {"--vext-path", Kind::kText, "P", "the controller program's path (<Symbolic> for a\nresource edited by hand)"},
+      {"--dcom-address", Kind::kText, "A", "the host of the controller's engine"},
+      {"--instance", Kind::kText, "I", "the instance name of the controller's engine"},
+      {"--moniker", Kind::kText, "M", "the moniker of the controller's engine"},
+      {"--version", Kind::kText, "V", "the version text"},
+      {"--timestamp", Kind::kDate, "DATE", "the time stamp"},
+      {"--dirty", Kind::kFlag, "", "mark the resource as changed (a mark that stays)"}},
+     RunResourceSet},
+    {"resource delete",
+     "resource delete FILE NAME",
+     "delete a resource with its tables",
+     "Deletes the resource NAME of FILE: its row and its tables with every symbol,\n"
+     "block and connection. Its names stay in the Lookup Table until\n"
+     "'tagfile lookup-table FILE' rebuilds it.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"NAME", Kind::kPositional, "", "the resource's name"}},
+     RunResourceDelete},
+    {"resource default",
+     "resource default FILE NAME",
+     "make a resource the default one",
+     "Makes NAME the default resource of FILE; no other resource stays the default.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"NAME", Kind::kPositional, "", "the resource's name"}},
+     RunResourceDefault},
+    {"connections",
+     "connections FILE RESOURCE",
+     "list the connections of a resource",
+     "Lists the connections over which the resource RESOURCE of FILE is reached,\n"
+     "and which of them is the default.",
+     {{"FILE", Kind::kPositional, "", "the tag file to look in"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"}},
+     RunConnections},
+    {"connection add",
+     "connection add FILE RESOURCE NAME",
+     "add a connection to a resource",
+     "Adds the connection NAME to the resource RESOURCE of FILE, exactly as written\n"
+     "(blanks included). A new connection is not the default: 'tagfile connection\n"
+     "default' makes it so.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"NAME", Kind::kPositional, "", "the new connection's name"}},
+     RunConnectionAdd},
+    {"connection delete",
+     "connection delete FILE RESOURCE NAME",
+     "delete a connection of a resource",
+     "Deletes the connection NAME of the resource RESOURCE of FILE. When it was the\n"
+     "default, the resource has none until another connection is made the default.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"NAME", Kind::kPositional, "", "the connection's name"}},
+     RunConnectionDelete},
+    {"connection default",
+     "connection default FILE RESOURCE NAME",
+     "make a connection the resource's default one",
+     "Makes NAME the default connection of the resource RESOURCE of FILE; no other\n"
+     "connection of the resource stays the default.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"NAME", Kind::kPositional, "", "the connection's name"}},
+     RunConnectionDefault},
+});
+
+const auto kGroups = std::to_array<CommandGroup>({
+    {"resource", "resource add|set|delete|default FILE NAME [OPTIONS]",
+     "add, change or delete a resource, or pick the default",
+     "Changes the resources of FILE through the server: 'add' makes a new resource\n"
+     "with its tables, 'set' changes its properties, 'delete' removes it with its\n"
+     "tables, 'default' makes it the default resource. A command that finds FILE\n"
+     "being written by another program waits up to 10 seconds for it, then fails\n"
+     "and leaves FILE as it was. 'tagfile resource COMMAND --help' describes one."},
+    {"connection", "connection add|delete|default FILE RESOURCE NAME", "add, delete or pick the default connection",
+     "Changes the connections of the resource RESOURCE of FILE through the server:\n"
+     "'add' adds one, 'delete' deletes one, 'default' makes one the default. A\n"
+     "command that finds FILE being written by another program waits up to 10\n"
+     "seconds for it, then fails and leaves FILE as it was.\n"
+     "'tagfile connection COMMAND --help' describes one."},
+});
 
 }  // namespace
 
 std::span<const Command> AllCommands() { return kCommands; }
+
+std::span<const CommandGroup> AllCommandGroups() { return kGroups; }
 
 const std::string& FileArgument(const Invocation& call, std::size_t minimum, std::size_t maximum) {
   const auto& positionals = call.args.Positionals();

@@ -28,6 +28,8 @@ struct ArgumentSpec {
     kText,            // --generator PATH
     kNumber,          // --seed N: a whole number, 0 or more
     kSize,            // --size S|M|L
+    kTextList,        // --connection C, repeatable
+    kDate,            // --timestamp DATE: ISO 8601 (see iso_date.h)
   };
   std::string_view name;  // "FILE", "--size"
   Kind kind;
@@ -36,6 +38,7 @@ struct ArgumentSpec {
 };
 
 struct Command {
+  // One word ("info"), or a group's word and the command's ("resource add").
   std::string_view name;
   std::string_view synopsis;  // the usage line after "tagfile "
   std::string_view summary;   // one line for the command list
@@ -44,7 +47,17 @@ struct Command {
   int (*run)(const Invocation&);
 };
 
+// A word that stands before the commands of a group ("resource" of
+// "resource add"); its --help lists them.
+struct CommandGroup {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view summary;
+  std::string_view help;
+};
+
 std::span<const Command> AllCommands();
+std::span<const CommandGroup> AllCommandGroups();
 
 int RunCreate(const Invocation& call);
 int RunInfo(const Invocation& call);
@@ -54,6 +67,15 @@ int RunLookup(const Invocation& call);
 int RunBrowse(const Invocation& call);
 int RunAttrs(const Invocation& call);
 int RunRegister(const Invocation& call);
+int RunResources(const Invocation& call);
+int RunResourceAdd(const Invocation& call);
+int RunResourceSet(const Invocation& call);
+int RunResourceDelete(const Invocation& call);
+int RunResourceDefault(const Invocation& call);
+int RunConnections(const Invocation& call);
+int RunConnectionAdd(const Invocation& call);
+int RunConnectionDelete(const Invocation& call);
+int RunConnectionDefault(const Invocation& call);
 
 // The positional arguments, checked against their count; throws a usage error.
 const std::string& FileArgument(const Invocation& call, std::size_t minimum = 1, std::size_t maximum = 1);

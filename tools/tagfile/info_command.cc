@@ -1,12 +1,12 @@
 // info: the resources of a tag file with their kinds, the row count of every
 // table and the Lookup Table. Resources come through the server object's
-// resources collection when it lists them, else from the engine access layer
-// (see table_census.h); the counts always come from the latter.
-#include "tfplatform/com/unique_variant.h"
+// resources collection; the counts, which no interface gives, from the engine
+// access layer (see table_census.h).
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/module_session.h"
 #include "tools/tagfile/plain_text.h"
+#include "tools/tagfile/resource_objects.h"
 #include "tools/tagfile/table_census.h"
 #include "tools/tagfile/text_table.h"
 #include "tools/tagfile/tool_error.h"
@@ -19,27 +19,13 @@ struct ResourceView {
   std::string vext_path;
 };
 
-// The resources as the collection lists them, or none when it does not offer
-// listing (E_NOTIMPL) yet.
-std::optional<std::vector<ResourceView>> ResourcesThroughModule(ITFEngineer2* engineer) {
-  tf::ComPtr<IDispatch> dispatch;
-  ThrowIfFailed(engineer->get_Resources(dispatch.Put()), "cannot reach the resources collection", engineer);
-  tf::ComPtr<ITFResources2> resources;
-  if (FAILED(dispatch.As(resources))) return std::nullopt;
-  LONG count = 0;
-  const HRESULT status = resources->get_Count(&count);
-  if (status == E_NOTIMPL) return std::nullopt;
-  ThrowIfFailed(status, "cannot count the resources", engineer);
+// The resources as the server object's resources collection enumerates them.
+std::vector<ResourceView> ResourcesThroughModule(ITFEngineer2* server) {
+  tf::ComPtr<ITFResources2> resources = ResourcesOf(server);
   std::vector<ResourceView> views;
-  for (LONG i = 1; i <= count; ++i) {
-    tf::Variant index(i);
-    tf::ComPtr<ITFResource2> resource;
-    ThrowIfFailed(resources->get_Item(*index, resource.Put()), "cannot read resource " + std::to_string(i));
-    tf::Bstr name;
-    tf::Bstr vext_path;
-    ThrowIfFailed(resource->get_Name(name.Put()), "cannot read a resource's name");
-    ThrowIfFailed(resource->get_VextPath(vext_path.Put()), "cannot read a resource's Vext Path");
-    views.push_back({name.ToUtf8(), vext_path.ToUtf8()});
+  for (const tf::ComPtr<ITFResource2>& resource : AllResources(resources.Get(), server)) {
+    ResourceProperties read = ReadProperties(resource.Get(), server);
+    views.push_back({std::move(read.name), std::move(read.vext_path)});
   }
   return views;
 }
@@ -63,18 +49,12 @@ int RunInfo(const Invocation& call) {
     throw;
   }
   session.Open(path);
-  std::optional<std::vector<ResourceView>> listed = ResourcesThroughModule(session.Engineer());
+  const std::vector<ResourceView> listed = ResourcesThroughModule(session.Engineer());
   session.Close();
-  const bool from_module = listed.has_value();
-  if (!from_module) {
-    listed.emplace();
-    for (const ResourceCensus& resource : census.resources) listed->push_back({resource.name, resource.vext_path});
-  }
-  const char* source = from_module ? "server object (ITFResources2)" : "engine access layer (read-only)";
 
   if (call.json) {
     Json resources = Json::array();
-    for (const ResourceView& resource : *listed) {
+    for (const ResourceView& resource : listed) {
       Json tables = Json::object();
       for (const ResourceCensus& counted : census.resources) {
         if (counted.name != resource.name) continue;
@@ -87,17 +67,16 @@ int RunInfo(const Invocation& call) {
     }
     const Json lookup_rows = census.lookup_table_exists ? Json(census.lookup_rows) : Json();
     call.out << JsonText({{"file", path},
-                          {"resourcesFrom", source},
                           {"resources", std::move(resources)},
                           {"tables", {{"Resource", census.resource_rows}, {"Lookup Table", lookup_rows}}},
                           {"lookupTable", {{"exists", census.lookup_table_exists}, {"rows", census.lookup_rows}}}});
     return 0;
   }
 
-  call.out << "File: " << PlainText(path) << "\nResources: " << listed->size() << " (listed by the " << source << ")\n";
-  if (!listed->empty()) {
+  call.out << "File: " << PlainText(path) << "\nResources: " << listed.size() << '\n';
+  if (!listed.empty()) {
     TextTable resources({"RESOURCE", "KIND", "VEXT PATH"});
-    for (const ResourceView& resource : *listed) {
+    for (const ResourceView& resource : listed) {
       resources.AddRow({resource.name, ResourceKind(resource.vext_path == "<Symbolic>"), resource.vext_path});
     }
     call.out << '\n';

@@ -115,10 +115,14 @@ void ModuleSession::Create(const std::string& path) {
   open_ = true;
 }
 
-void ModuleSession::Close() {
-  if (!open_) return;
+HRESULT ModuleSession::Close() {
+  if (!open_) return S_OK;
   open_ = false;
-  engineer_->Close();
+  return engineer_->Close();
+}
+
+void ModuleSession::CloseAfterWriting(const std::string& path) {
+  ThrowIfFailed(Close(), "cannot close " + path, engineer_.Get());
 }
 
 }  // namespace tagfile

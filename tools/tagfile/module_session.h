@@ -61,8 +61,13 @@ class ModuleSession {
   // Sets TagFile, then Open or Create; throws "cannot open FILE: <status>".
   void Open(const std::string& path);
   void Create(const std::string& path);
-  // Close; the server object stays.
-  void Close();
+  // Close; the server object stays. The status of Close (S_OK when the file
+  // was not open).
+  HRESULT Close();
+  // Close after writing, throwing a failing Close as "cannot close PATH":
+  // the writes were committed by their operations, but the file may not be
+  // as the server object left it.
+  void CloseAfterWriting(const std::string& path);
 
   ITFEngineer2* Engineer() const { return engineer_.Get(); }
   INSInfo2* NameSpace() const { return name_space_.Get(); }

@@ -28,16 +28,6 @@ std::string ShortestText(Number value) {
   return std::string(std::begin(text), end.ptr);
 }
 
-std::string DateText(DATE date, bool iso) {
-  SYSTEMTIME time{};
-  if (!VariantTimeToSystemTime(date, &time)) return ShortestText(date);
-  char text[32];
-  std::snprintf(text, sizeof text, iso ? "%04u-%02u-%02uT%02u:%02u:%02u" : "%04u-%02u-%02u %02u:%02u:%02u",
-                unsigned{time.wYear}, unsigned{time.wMonth}, unsigned{time.wDay}, unsigned{time.wHour},
-                unsigned{time.wMinute}, unsigned{time.wSecond});
-  return text;
-}
-
 // A float as JSON's number: the double its shortest text reads as, so 0.1f
 // shows as 0.1 and not as 0.100000001490116.
 double FloatForJson(float value) {
@@ -54,6 +44,22 @@ const VARIANT& Deref(const VARIANT& value) {
 }
 
 }  // namespace
+
+std::string DateText(DATE date, bool iso) {
+  SYSTEMTIME time{};
+  if (!VariantTimeToSystemTime(date, &time)) return ShortestText(date);
+  char text[32];
+  std::snprintf(text, sizeof text, iso ? "%04u-%02u-%02uT%02u:%02u:%02u" : "%04u-%02u-%02u %02u:%02u:%02u",
+                unsigned{time.wYear}, unsigned{time.wMonth}, unsigned{time.wDay}, unsigned{time.wHour},
+                unsigned{time.wMinute}, unsigned{time.wSecond});
+  return text;
+}
+
+tf::Bstr BstrFromUtf8(const std::string& text) {
+  tf::Bstr made = tf::Bstr::FromUtf8(text);
+  if (made.IsNull()) throw std::bad_alloc();
+  return made;
+}
 
 tf::Variant StringArrayVariant(const std::vector<std::string>& texts) {
   tf::SafeArray array = tf::SafeArray::CreateVector(VT_BSTR, 0, static_cast<ULONG>(texts.size()));

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tools/tagfile/json_writer.h"
 
 namespace tagfile {
+
+// A text as a BSTR; throws std::bad_alloc when it cannot be made.
+tf::Bstr BstrFromUtf8(const std::string& text);
 
 // A variant holding a one-dimensional array of text strings, lower bound 0.
 tf::Variant StringArrayVariant(const std::vector<std::string>& texts);
@@ -21,6 +25,10 @@ std::vector<tf::Variant> ArrayElements(const VARIANT& value);
 // The same, each element changed to a text or to a 32-bit integer.
 std::vector<std::string> ArrayTexts(const VARIANT& value);
 std::vector<LONG> ArrayLongs(const VARIANT& value);
+
+// A date as "YYYY-MM-DD hh:mm:ss", or with `iso` as "YYYY-MM-DDThh:mm:ss";
+// a date out of range as its number.
+std::string DateText(DATE date, bool iso);
 
 // "VT_I2", "VT_BSTR", "VT_ARRAY|VT_VARIANT", ...; "VT_<n>" for unknown types.
 std::string VarTypeName(VARTYPE type);

@@ -69,10 +69,30 @@ TEST_F(TagfileTest, VersionNamesTheTool) {
 }
 
 TEST_F(TagfileTest, EveryHelpFitsEightyColumns) {
-  for (const char* command :
-       {"", "create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register"}) {
-    std::vector<std::string> args = {"--help"};
-    if (*command != '\0') args.insert(args.begin(), command);
+  for (const char* command : {"",
+                              "create",
+                              "info",
+                              "generate",
+                              "lookup-table",
+                              "lookup",
+                              "browse",
+                              "attrs",
+                              "register",
+                              "resources",
+                              "resource",
+                              "resource add",
+                              "resource set",
+                              "resource delete",
+                              "resource default",
+                              "connections",
+                              "connection",
+                              "connection add",
+                              "connection delete",
+                              "connection default"}) {
+    std::vector<std::string> args;
+    std::istringstream words(command);
+    for (std::string word; words >> word;) args.push_back(word);
+    args.push_back("--help");
     const CommandResult help = RunTagfile(args);
     EXPECT_EQ(help.exit_status, 0) << command;
     EXPECT_THAT(help.out, HasSubstr("Usage: tagfile " + std::string(command))) << command;

@@ -40,7 +40,15 @@ using ::testing::UnorderedElementsAre;
 
 TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile "),
-              ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register"));
+              ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register",
+                          "resources", "resource", "connections", "connection"));
+  EXPECT_THAT(Complete("tagfile resource "), ElementsAre("add", "set", "delete", "default"));
+  EXPECT_THAT(Complete("tagfile --json connection de"), ElementsAre("delete", "default"));
+  EXPECT_THAT(
+      Complete("tagfile resource add f.ssd PLC1 --connection PN1 --"),
+      ElementsAre("--json", "--module", "--help", "--vext-path", "--dcom-address", "--instance", "--connection"));
+  EXPECT_THAT(Complete("tagfile resource set --timestamp "), ElementsAre());
+  EXPECT_THAT(Complete("tagfile resource delete "), ElementsAre("FILE"));
   EXPECT_THAT(Complete("tagfile --json --module x.so look"), ElementsAre("lookup-table", "lookup"));
   EXPECT_THAT(Complete("tagfile --ver"), ElementsAre("--version"));
   EXPECT_THAT(Complete("tagfile generate f.ssd --s"), ElementsAre("--size", "--seed", "--symbolic", "--symbols"));
@@ -51,15 +59,22 @@ TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
 
 TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
   const std::regex option_line("^  (?:-h,)?(--[a-z-]+).*");
-  for (const char* command : {"create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register"}) {
-    const CommandResult help = RunTagfile({command, "--help"});
+  for (const std::string command :
+       {"create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register", "resources",
+        "resource add", "resource set", "resource delete", "resource default", "connections", "connection add",
+        "connection delete", "connection default"}) {
+    std::vector<std::string> args;
+    std::istringstream words(command);
+    for (std::string word; words >> word;) args.push_back(word);
+    args.push_back("--help");
+    const CommandResult help = RunTagfile(args);
     std::set<std::string> listed;
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) {
       std::smatch match;
       if (std::regex_match(line, match, option_line)) listed.insert(match[1]);
     }
-    const std::vector<std::string> offered = Complete(std::string("tagfile ") + command + " f.ssd --");
+    const std::vector<std::string> offered = Complete("tagfile " + command + " f.ssd --");
     EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), listed) << command;
   }
 }
