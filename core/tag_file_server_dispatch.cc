@@ -5,26 +5,6 @@
 
 namespace tfs {
 
-HRESULT CTagFileServer2::FaceGetTypeInfoCount(ServerFaceId, UINT* pctinfo) noexcept {
-  // No type information is offered.
-  if (pctinfo == nullptr) return failures_.Finish("GetTypeInfoCount", E_POINTER);
-  *pctinfo = 0;
-  return S_OK;
-}
-
-HRESULT CTagFileServer2::FaceGetTypeInfo(ServerFaceId, UINT, LCID, ITypeInfo** ppTInfo) noexcept {
-  return failures_.Finish("GetTypeInfo", NotProvided(ppTInfo));
-}
-
-HRESULT CTagFileServer2::FaceGetIDsOfNames(ServerFaceId, REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept {
-  return failures_.Finish("GetIDsOfNames", NotProvided());
-}
-
-HRESULT CTagFileServer2::FaceInvoke(ServerFaceId, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                    UINT*) noexcept {
-  return failures_.Finish("Invoke", NotProvided());
-}
-
 STDMETHODIMP CTagFileServer2::AddControlEngine(BSTR, BSTR, BSTR) {
   return failures_.Finish("AddControlEngine", NotProvided());
 }
