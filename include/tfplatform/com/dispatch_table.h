@@ -139,7 +139,6 @@ class DispatchTable {
   static constexpr void Validate(const DispatchMemberInfo& m) {
     Check(m.name != nullptr && m.name[0] != 0, "a member needs a name");
     for (const char* c = m.name; *c != 0; ++c) Check(static_cast<unsigned char>(*c) < 0x80, "names are ASCII");
-    Check(m.call != nullptr, "a member needs its operation");
     for (std::size_t i = 0; i < m.param_count; ++i) {
       Check(m.types[i] != dispatch_detail::kUnresolvedInt16, "say Boolean(i) or Short(i) for a 16-bit parameter");
       Check(!m.IsOptional(i) || i < m.CallerParams(), "the result cannot be optional");
