@@ -9,12 +9,9 @@ using tf::DispatchPut;
 
 // NOLINTBEGIN(readability-identifier-naming): the interfaces' documented names
 constexpr tf::DispatchMember<ITFEngineer2> kEngineerMembers[] = {
-    DispatchGet<&ITFEngineer2::get_TagFile>("TagFile", 1),
-    DispatchPut<&ITFEngineer2::put_TagFile>("TagFile", 1),
-    DispatchGet<&ITFEngineer2::get_Resources>("Resources", 2),
-    DispatchMethod<&ITFEngineer2::Open>("Open", 3),
-    DispatchMethod<&ITFEngineer2::Create>("Create", 4),
-    DispatchMethod<&ITFEngineer2::Close>("Close", 5),
+    DispatchGet<&ITFEngineer2::get_TagFile>("TagFile", 1),     DispatchPut<&ITFEngineer2::put_TagFile>("TagFile", 1),
+    DispatchGet<&ITFEngineer2::get_Resources>("Resources", 2), DispatchMethod<&ITFEngineer2::Open>("Open", 3),
+    DispatchMethod<&ITFEngineer2::Create>("Create", 4),        DispatchMethod<&ITFEngineer2::Close>("Close", 5),
 };
 
 constexpr tf::DispatchMember<IControlEngine> kControlEngineMembers[] = {

@@ -212,8 +212,7 @@ HRESULT InvokeMember(const DispatchMemberInfo& member, void* object, LCID lcid, 
   for (std::size_t i = 0; i < accepted && SUCCEEDED(status); ++i) {
     VARIANT* argument = i < given ? &params->rgvarg[given - 1 - i] : nullptr;
     status = Prepare(member, i, argument, lcid, slots[i], states[i]);
-    if (FAILED(status) && argument != nullptr && arg_error != nullptr)
-      *arg_error = static_cast<UINT>(given - 1 - i);
+    if (FAILED(status) && argument != nullptr && arg_error != nullptr) *arg_error = static_cast<UINT>(given - 1 - i);
   }
   if (SUCCEEDED(status) && member.has_result)
     status = PrepareOut(member.types[accepted], nullptr, slots[accepted], states[accepted]);

@@ -149,9 +149,9 @@ TEST_F(ServerDispatchTest, LookupVarResolvesNamesLateBoundOnAnOpenedTagFile) {
 
   // The browse object comes back as an object to call late-bound in turn.
   tf::Variant browse;
-  ASSERT_EQ(CallByName(name_space.Get(), L"GetNSEntries", DISPATCH_METHOD, {tf::Variant(L"*"), tf::Variant(0x10)},
-                       &browse),
-            S_OK);
+  ASSERT_EQ(
+      CallByName(name_space.Get(), L"GetNSEntries", DISPATCH_METHOD, {tf::Variant(L"*"), tf::Variant(0x10)}, &browse),
+      S_OK);
   ASSERT_EQ(browse.Type(), VT_DISPATCH);
   tf::Variant count;
   ASSERT_EQ(CallByName(browse->pdispVal, L"Count", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &count), S_OK);

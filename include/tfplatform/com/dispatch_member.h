@@ -88,21 +88,28 @@ template <typename T>
 inline constexpr bool kIsLongEnum = IsLongEnum<T>::value;
 
 template <typename T>
-inline constexpr bool kIsInterface = std::is_class_v<T> && std::is_base_of_v<IUnknown, T>;
+inline constexpr bool kIsInterface = std::is_class_v<T>&& std::is_base_of_v<IUnknown, T>;
 
 template <typename T>
-inline constexpr bool kIsInterfacePointer = std::is_pointer_v<T> && kIsInterface<std::remove_pointer_t<T>>;
+inline constexpr bool kIsInterfacePointer = std::is_pointer_v<T>&& kIsInterface<std::remove_pointer_t<T>>;
 
 // The type a value travels as; VT_VOID for a type not understood.
 template <typename T>
 constexpr VARTYPE ValueType() {
-  if constexpr (std::is_same_v<T, BSTR>) return VT_BSTR;
-  else if constexpr (std::is_same_v<T, LONG> || kIsLongEnum<T>) return VT_I4;
-  else if constexpr (std::is_same_v<T, std::int16_t>) return kUnresolvedInt16;
-  else if constexpr (std::is_same_v<T, DWORD>) return VT_UI4;
-  else if constexpr (std::is_same_v<T, DATE>) return VT_DATE;
-  else if constexpr (std::is_same_v<T, VARIANT>) return VT_VARIANT;
-  else return VT_VOID;
+  if constexpr (std::is_same_v<T, BSTR>)
+    return VT_BSTR;
+  else if constexpr (std::is_same_v<T, LONG> || kIsLongEnum<T>)
+    return VT_I4;
+  else if constexpr (std::is_same_v<T, std::int16_t>)
+    return kUnresolvedInt16;
+  else if constexpr (std::is_same_v<T, DWORD>)
+    return VT_UI4;
+  else if constexpr (std::is_same_v<T, DATE>)
+    return VT_DATE;
+  else if constexpr (std::is_same_v<T, VARIANT>)
+    return VT_VARIANT;
+  else
+    return VT_VOID;
 }
 
 struct ParamDescription {
@@ -147,24 +154,40 @@ class Binder {
   T Get() noexcept {
     VARIANT& v = slot_.value;
     if constexpr (!kPointer) {
-      if constexpr (std::is_same_v<T, BSTR>) return v.bstrVal;
-      else if constexpr (std::is_same_v<T, LONG>) return v.lVal;
-      else if constexpr (kIsLongEnum<T>) return static_cast<T>(v.lVal);
-      else if constexpr (std::is_same_v<T, std::int16_t>) return v.vt == VT_BOOL ? v.boolVal : v.iVal;
-      else if constexpr (std::is_same_v<T, DWORD>) return v.ulVal;
-      else if constexpr (std::is_same_v<T, DATE>) return v.date;
-      else if constexpr (std::is_same_v<T, VARIANT>) return v;  // borrowed: the operation must not clear it
-      else if constexpr (std::is_same_v<T, IUnknown*>) return v.punkVal;
-      else return v.pdispVal;
+      if constexpr (std::is_same_v<T, BSTR>)
+        return v.bstrVal;
+      else if constexpr (std::is_same_v<T, LONG>)
+        return v.lVal;
+      else if constexpr (kIsLongEnum<T>)
+        return static_cast<T>(v.lVal);
+      else if constexpr (std::is_same_v<T, std::int16_t>)
+        return v.vt == VT_BOOL ? v.boolVal : v.iVal;
+      else if constexpr (std::is_same_v<T, DWORD>)
+        return v.ulVal;
+      else if constexpr (std::is_same_v<T, DATE>)
+        return v.date;
+      else if constexpr (std::is_same_v<T, VARIANT>)
+        return v;  // borrowed: the operation must not clear it
+      else if constexpr (std::is_same_v<T, IUnknown*>)
+        return v.punkVal;
+      else
+        return v.pdispVal;
     } else {
       if (slot_.null_pointer) return nullptr;
-      if constexpr (kOwnPlace) return &place_;
-      else if constexpr (std::is_same_v<Target, BSTR>) return &v.bstrVal;
-      else if constexpr (std::is_same_v<Target, LONG>) return &v.lVal;
-      else if constexpr (std::is_same_v<Target, std::int16_t>) return v.vt == VT_BOOL ? &v.boolVal : &v.iVal;
-      else if constexpr (std::is_same_v<Target, DWORD>) return &v.ulVal;
-      else if constexpr (std::is_same_v<Target, DATE>) return &v.date;
-      else return &v;
+      if constexpr (kOwnPlace)
+        return &place_;
+      else if constexpr (std::is_same_v<Target, BSTR>)
+        return &v.bstrVal;
+      else if constexpr (std::is_same_v<Target, LONG>)
+        return &v.lVal;
+      else if constexpr (std::is_same_v<Target, std::int16_t>)
+        return v.vt == VT_BOOL ? &v.boolVal : &v.iVal;
+      else if constexpr (std::is_same_v<Target, DWORD>)
+        return &v.ulVal;
+      else if constexpr (std::is_same_v<Target, DATE>)
+        return &v.date;
+      else
+        return &v;
     }
   }
 
@@ -221,8 +244,8 @@ struct DispatchMemberInfo {
   const char* name = nullptr;  // ASCII; callers' names match it without regard to case
   DISPID id = DISPID_UNKNOWN;
   DispatchKind kind = DispatchKind::kMethod;
-  std::uint8_t param_count = 0;  // of the C++ signature, the result included
-  bool has_result = false;       // the last parameter goes to the call's result
+  std::uint8_t param_count = 0;         // of the C++ signature, the result included
+  bool has_result = false;              // the last parameter goes to the call's result
   std::uint16_t pointer_params = 0;     // bit i: parameter i is a pointer
   std::uint16_t in_pointer_params = 0;  // bit i: pointer parameter i is an input
   std::uint16_t optional_params = 0;    // bit i: parameter i may be left out
@@ -245,15 +268,15 @@ struct DispatchMemberInfo {
 };
 
 // A member of the dispatch table of Interface. Made by DispatchMethod,
-// DispatchGet and DispatchPut; the refinements return a changed copy. Every
-// mistake in a table line (an index past the parameters, a parameter type
-// not understood) stops the compilation.
+// DispatchGet and DispatchPut; the refinements return a changed copy. A
+// table's members are constants, so every mistake in a table line (an index
+// past the parameters, a parameter type not understood) stops the compilation.
 template <typename Interface>
 struct DispatchMember {
   DispatchMemberInfo info;
 
   // Parameter `param` may be left out and then takes `value`.
-  consteval DispatchMember Optional(std::size_t param, DispatchDefault value = DispatchDefault::Missing()) const {
+  constexpr DispatchMember Optional(std::size_t param, DispatchDefault value = DispatchDefault::Missing()) const {
     DispatchMember copy = *this;
     Check(param < info.param_count, "Optional: no such parameter");
     copy.info.optional_params = static_cast<std::uint16_t>(copy.info.optional_params | (1U << param));
@@ -264,7 +287,7 @@ struct DispatchMember {
     return copy;
   }
   // A method's last parameter, an out-parameter, is the call's result.
-  consteval DispatchMember Result() const {
+  constexpr DispatchMember Result() const {
     Check(info.kind == DispatchKind::kMethod, "Result: only a method has one to declare");
     Check(info.param_count > 0 && info.IsPointer(info.param_count - 1U), "Result: the last parameter is no pointer");
     DispatchMember copy = *this;
@@ -273,21 +296,21 @@ struct DispatchMember {
   }
   // Pointer parameter `param` is an input: the operation gets a pointer to
   // the converted argument, or null when the argument is left out.
-  consteval DispatchMember InPointer(std::size_t param) const {
+  constexpr DispatchMember InPointer(std::size_t param) const {
     Check(param < info.param_count && info.IsPointer(param), "InPointer: not a pointer parameter");
     DispatchMember copy = *this;
     copy.info.in_pointer_params = static_cast<std::uint16_t>(copy.info.in_pointer_params | (1U << param));
     return copy;
   }
   // The 16-bit parameter `param` is a VARIANT_BOOL (VT_BOOL) or a SHORT (VT_I2).
-  consteval DispatchMember Boolean(std::size_t param) const { return Resolve(param, VT_BOOL); }
-  consteval DispatchMember Short(std::size_t param) const { return Resolve(param, VT_I2); }
+  constexpr DispatchMember Boolean(std::size_t param) const { return Resolve(param, VT_BOOL); }
+  constexpr DispatchMember Short(std::size_t param) const { return Resolve(param, VT_I2); }
 
  private:
   static constexpr void Check(bool condition, const char* message) {
     if (!condition) throw message;
   }
-  consteval DispatchMember Resolve(std::size_t param, VARTYPE vt) const {
+  constexpr DispatchMember Resolve(std::size_t param, VARTYPE vt) const {
     Check(param < info.param_count && info.types[param] == dispatch_detail::kUnresolvedInt16,
           "Boolean/Short: not a 16-bit parameter");
     DispatchMember copy = *this;
@@ -299,7 +322,7 @@ struct DispatchMember {
 namespace dispatch_detail {
 
 template <auto kMember>
-consteval auto MakeMember(const char* name, DISPID id, DispatchKind kind) {
+constexpr auto MakeMember(const char* name, DISPID id, DispatchKind kind) {
   using Sig = Signature<decltype(kMember)>;
   static_assert(Sig::kCount <= kMaxDispatchParams, "too many parameters for a dispatch table");
   DispatchMember<typename Sig::Interface> member;
@@ -310,7 +333,8 @@ consteval auto MakeMember(const char* name, DISPID id, DispatchKind kind) {
   for (std::size_t i = 0; i < Sig::kCount; ++i) {
     if (Sig::kParams[i].vt == VT_VOID) throw "a parameter type the dispatch table does not understand";
     member.info.types[i] = Sig::kParams[i].vt;
-    if (Sig::kParams[i].pointer) member.info.pointer_params = static_cast<std::uint16_t>(member.info.pointer_params | (1U << i));
+    if (Sig::kParams[i].pointer)
+      member.info.pointer_params = static_cast<std::uint16_t>(member.info.pointer_params | (1U << i));
   }
   member.info.call = &Caller<kMember>::Call;
   return member;
@@ -319,13 +343,13 @@ consteval auto MakeMember(const char* name, DISPID id, DispatchKind kind) {
 }  // namespace dispatch_detail
 
 template <auto kMember>
-consteval auto DispatchMethod(const char* name, DISPID id) {
+constexpr auto DispatchMethod(const char* name, DISPID id) {
   return dispatch_detail::MakeMember<kMember>(name, id, DispatchKind::kMethod);
 }
 
 // The last parameter, a pointer, is the property's value.
 template <auto kMember>
-consteval auto DispatchGet(const char* name, DISPID id) {
+constexpr auto DispatchGet(const char* name, DISPID id) {
   auto member = dispatch_detail::MakeMember<kMember>(name, id, DispatchKind::kPropertyGet);
   if (member.info.param_count == 0 || !member.info.IsPointer(member.info.param_count - 1U))
     throw "a property get ends with a pointer parameter";
@@ -335,7 +359,7 @@ consteval auto DispatchGet(const char* name, DISPID id) {
 
 // The last parameter is the value assigned.
 template <auto kMember>
-consteval auto DispatchPut(const char* name, DISPID id) {
+constexpr auto DispatchPut(const char* name, DISPID id) {
   auto member = dispatch_detail::MakeMember<kMember>(name, id, DispatchKind::kPropertyPut);
   if (member.info.param_count == 0 || member.info.IsPointer(member.info.param_count - 1U))
     throw "a property put ends with its value";

@@ -121,8 +121,8 @@ class DispatchTable {
 
   // `member_called` (may be null) tells whether the call reached the
   // operation (whose failure status is then the result).
-  HRESULT Invoke(Interface* object, DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
-                 VARIANT* result, EXCEPINFO* exception, UINT* arg_error, bool* member_called = nullptr) const noexcept {
+  HRESULT Invoke(Interface* object, DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* arg_error, bool* member_called = nullptr) const noexcept {
     if (member_called != nullptr) *member_called = false;
     if (exception != nullptr) *exception = EXCEPINFO{};
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;

@@ -78,8 +78,7 @@ class DispatchTableTest : public ::testing::Test {
                  REFIID riid = IID_NULL) {
     Call call(args, named);
     arg_error_ = kNoArgError;
-    return Dispatch()->Invoke(id, riid, LOCALE_USER_DEFAULT, flags, call.Params(), result_.Put(), nullptr,
-                              &arg_error_);
+    return Dispatch()->Invoke(id, riid, LOCALE_USER_DEFAULT, flags, call.Params(), result_.Put(), nullptr, &arg_error_);
   }
   IDispatch* Dispatch() { return &object_; }
 
@@ -104,35 +103,98 @@ TEST_F(DispatchTableTest, CallsThatDoNotFitAreRefusedBeforeTheOperationRuns) {
     UINT arg_error;
   } cases[] = {
       {"unknown member", 99, DISPATCH_METHOD, {}, {}, &IID_NULL, DISP_E_MEMBERNOTFOUND, kNoArgError},
-      {"put on a read-only property", 2, DISPATCH_PROPERTYPUT, {Long(1)}, {DISPID_PROPERTYPUT}, &IID_NULL,
-       DISP_E_MEMBERNOTFOUND, kNoArgError},
-      {"put on a method", 3, DISPATCH_PROPERTYPUT, {Text(L"a"), Long(1)}, {DISPID_PROPERTYPUT}, &IID_NULL,
-       DISP_E_MEMBERNOTFOUND, kNoArgError},
-      {"put by reference", 1, DISPATCH_PROPERTYPUTREF, {Text(L"a")}, {DISPID_PROPERTYPUT}, &IID_NULL,
-       DISP_E_MEMBERNOTFOUND, kNoArgError},
+      {"put on a read-only property",
+       2,
+       DISPATCH_PROPERTYPUT,
+       {Long(1)},
+       {DISPID_PROPERTYPUT},
+       &IID_NULL,
+       DISP_E_MEMBERNOTFOUND,
+       kNoArgError},
+      {"put on a method",
+       3,
+       DISPATCH_PROPERTYPUT,
+       {Text(L"a"), Long(1)},
+       {DISPID_PROPERTYPUT},
+       &IID_NULL,
+       DISP_E_MEMBERNOTFOUND,
+       kNoArgError},
+      {"put by reference",
+       1,
+       DISPATCH_PROPERTYPUTREF,
+       {Text(L"a")},
+       {DISPID_PROPERTYPUT},
+       &IID_NULL,
+       DISP_E_MEMBERNOTFOUND,
+       kNoArgError},
       {"no kind of call", 2, 0, {}, {}, &IID_NULL, DISP_E_MEMBERNOTFOUND, kNoArgError},
-      {"an interface other than IID_NULL", 2, DISPATCH_PROPERTYGET, {}, {}, &IID_IFakeDual, DISP_E_UNKNOWNINTERFACE,
+      {"an interface other than IID_NULL",
+       2,
+       DISPATCH_PROPERTYGET,
+       {},
+       {},
+       &IID_IFakeDual,
+       DISP_E_UNKNOWNINTERFACE,
        kNoArgError},
       {"an argument too many", 2, DISPATCH_PROPERTYGET, {Long(1)}, {}, &IID_NULL, DISP_E_BADPARAMCOUNT, kNoArgError},
-      {"a required argument short", 3, DISPATCH_METHOD, {Text(L"a")}, {}, &IID_NULL, DISP_E_BADPARAMCOUNT,
+      {"a required argument short", 3, DISPATCH_METHOD, {Text(L"a")}, {}, &IID_NULL, DISP_E_BADPARAMCOUNT, kNoArgError},
+      {"a named argument of a method",
+       3,
+       DISPATCH_METHOD,
+       {Text(L"a"), Long(2)},
+       {0},
+       &IID_NULL,
+       DISP_E_NONAMEDARGS,
        kNoArgError},
-      {"a named argument of a method", 3, DISPATCH_METHOD, {Text(L"a"), Long(2)}, {0}, &IID_NULL, DISP_E_NONAMEDARGS,
+      {"a put's named argument that is not its value",
+       1,
+       DISPATCH_PROPERTYPUT,
+       {Text(L"a")},
+       {1},
+       &IID_NULL,
+       DISP_E_NONAMEDARGS,
        kNoArgError},
-      {"a put's named argument that is not its value", 1, DISPATCH_PROPERTYPUT, {Text(L"a")}, {1}, &IID_NULL,
-       DISP_E_NONAMEDARGS, kNoArgError},
-      {"a text that is no number (last argument)", 3, DISPATCH_METHOD, {Text(L"a"), Text(L"many")}, {}, &IID_NULL,
-       DISP_E_TYPEMISMATCH, 0},
-      {"a text that is no number (before an optional one)", 3, DISPATCH_METHOD,
-       {Text(L"a"), Text(L"many"), Long(1)}, {}, &IID_NULL, DISP_E_TYPEMISMATCH, 1},
+      {"a text that is no number (last argument)",
+       3,
+       DISPATCH_METHOD,
+       {Text(L"a"), Text(L"many")},
+       {},
+       &IID_NULL,
+       DISP_E_TYPEMISMATCH,
+       0},
+      {"a text that is no number (before an optional one)",
+       3,
+       DISPATCH_METHOD,
+       {Text(L"a"), Text(L"many"), Long(1)},
+       {},
+       &IID_NULL,
+       DISP_E_TYPEMISMATCH,
+       1},
       {"a number out of range", 3, DISPATCH_METHOD, {Text(L"a"), Real(1e12)}, {}, &IID_NULL, DISP_E_OVERFLOW, 0},
-      {"a required argument left out in its place", 3, DISPATCH_METHOD, {Missing(), Long(1)}, {}, &IID_NULL,
-       DISP_E_PARAMNOTOPTIONAL, 1},
-      {"an out-parameter by reference of another type", 4, DISPATCH_METHOD,
-       {Long(1), ByRef(VT_VARIANT, &first), ByRef(VT_BSTR, &text), ByRef(VT_BSTR, &text)}, {}, &IID_NULL,
-       DISP_E_TYPEMISMATCH, 1},
-      {"a text out-parameter by reference to a number", 4, DISPATCH_METHOD,
-       {Long(1), ByRef(VT_VARIANT, &first), ByRef(VT_I4, &number), ByRef(VT_I4, &number)}, {}, &IID_NULL,
-       DISP_E_TYPEMISMATCH, 0},
+      {"a required argument left out in its place",
+       3,
+       DISPATCH_METHOD,
+       {Missing(), Long(1)},
+       {},
+       &IID_NULL,
+       DISP_E_PARAMNOTOPTIONAL,
+       1},
+      {"an out-parameter by reference of another type",
+       4,
+       DISPATCH_METHOD,
+       {Long(1), ByRef(VT_VARIANT, &first), ByRef(VT_BSTR, &text), ByRef(VT_BSTR, &text)},
+       {},
+       &IID_NULL,
+       DISP_E_TYPEMISMATCH,
+       1},
+      {"a text out-parameter by reference to a number",
+       4,
+       DISPATCH_METHOD,
+       {Long(1), ByRef(VT_VARIANT, &first), ByRef(VT_I4, &number), ByRef(VT_I4, &number)},
+       {},
+       &IID_NULL,
+       DISP_E_TYPEMISMATCH,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,10 +267,10 @@ TEST_F(DispatchTableTest, OutParametersByReferenceAreWrittenBackAndWhatTheyHeldI
   VariantInit(&text_variant);
   text_variant.vt = VT_BSTR;
   text_variant.bstrVal = SysAllocString(L"held before");
-  ASSERT_EQ(Invoke(4, DISPATCH_METHOD,
-                   {Long(5), ByRef(VT_VARIANT, &first), ByRef(VT_VARIANT, &count_variant),
-                    ByRef(VT_VARIANT, &text_variant)}),
-            S_OK);
+  ASSERT_EQ(
+      Invoke(4, DISPATCH_METHOD,
+             {Long(5), ByRef(VT_VARIANT, &first), ByRef(VT_VARIANT, &count_variant), ByRef(VT_VARIANT, &text_variant)}),
+      S_OK);
   EXPECT_EQ(first.vt, VT_I4);
   EXPECT_EQ(first.lVal, 5);
   EXPECT_EQ(count_variant.vt, VT_I4);
@@ -218,9 +280,9 @@ TEST_F(DispatchTableTest, OutParametersByReferenceAreWrittenBackAndWhatTheyHeldI
 
   LONG count = 0;
   BSTR text = SysAllocString(L"held before");
-  ASSERT_EQ(Invoke(4, DISPATCH_METHOD,
-                   {Text(L"t"), ByRef(VT_VARIANT, &first), ByRef(VT_I4, &count), ByRef(VT_BSTR, &text)}),
-            S_OK);
+  ASSERT_EQ(
+      Invoke(4, DISPATCH_METHOD, {Text(L"t"), ByRef(VT_VARIANT, &first), ByRef(VT_I4, &count), ByRef(VT_BSTR, &text)}),
+      S_OK);
   EXPECT_EQ(TextOf(first), L"t");
   EXPECT_EQ(count, 3);
   EXPECT_EQ(std::wstring(text), L"split");
@@ -273,8 +335,8 @@ TEST_F(DispatchTableTest, AnInputPointerIsNullWhenLeftOut) {
 }
 
 TEST_F(DispatchTableTest, PropertiesAreReadAsCallersAskAndWrittenWithOrWithoutTheNamedValue) {
-  for (const WORD flags : std::initializer_list<WORD>{DISPATCH_PROPERTYGET, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                                     DISPATCH_METHOD}) {
+  for (const WORD flags :
+       std::initializer_list<WORD>{DISPATCH_PROPERTYGET, DISPATCH_METHOD | DISPATCH_PROPERTYGET, DISPATCH_METHOD}) {
     SCOPED_TRACE(flags);
     ASSERT_EQ(Invoke(2, flags, {}), S_OK);
     ASSERT_EQ(result_.Type(), VT_I4);
@@ -396,8 +458,8 @@ TEST_F(DispatchTableTest, ObjectsArePassedAsTheyCameAndHandedOutAsDispatchWhenTh
       VARIANT unknown_out;
       VariantInit(&unknown_out);
       IDispatch* self = nullptr;
-      ASSERT_EQ(Invoke(7, DISPATCH_METHOD, {Missing(), Missing(), ByRef(VT_VARIANT, &unknown_out),
-                                            ByRef(VT_DISPATCH, &self)}),
+      ASSERT_EQ(Invoke(7, DISPATCH_METHOD,
+                       {Missing(), Missing(), ByRef(VT_VARIANT, &unknown_out), ByRef(VT_DISPATCH, &self)}),
                 S_OK);
       EXPECT_EQ(unknown_out.vt, c.type);
       EXPECT_EQ(self, static_cast<IDispatch*>(&object_));
