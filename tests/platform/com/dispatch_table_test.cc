@@ -466,6 +466,20 @@ TEST_F(DispatchTableTest, ObjectsArePassedAsTheyCameAndHandedOutAsDispatchWhenTh
       VariantClear(&unknown_out);
       if (self != nullptr) self->Release();
     }
+
+    // Typed references to IUnknown receive the objects as IUnknown; the
+    // object a reference held before is released.
+    object_.SetHandedOut(&dual);
+    IUnknown* handed = &plain;
+    plain.AddRef();
+    IUnknown* self = nullptr;
+    ASSERT_EQ(Invoke(7, DISPATCH_METHOD, {Missing(), Missing(), ByRef(VT_UNKNOWN, &handed), ByRef(VT_UNKNOWN, &self)}),
+              S_OK);
+    EXPECT_EQ(handed, static_cast<IUnknown*>(&dual));
+    EXPECT_EQ(self, static_cast<IUnknown*>(&object_));
+    EXPECT_EQ(plain.Refs(), 0u);
+    if (handed != nullptr) handed->Release();
+    if (self != nullptr) self->Release();
   }
   EXPECT_EQ(dual.Refs(), 0u);
   EXPECT_EQ(plain.Refs(), 0u);
