@@ -22,7 +22,6 @@
 #include <memory>
 #include <string>
 
-#include "core/last_failure_face.h"
 #include "core/tag_file_server_faces.h"
 #include "namespace/name_space.h"
 #include "session/module_count.h"
@@ -176,13 +175,9 @@ class CTagFileServer2 final : public server_faces::ClassFace,
 
   // --- faces
   IUnknown* ControllingUnknown() noexcept override { return outer_; }
-  HRESULT FaceGetTypeInfoCount(ServerFaceId face, UINT* pctinfo) noexcept override;
-  HRESULT FaceGetTypeInfo(ServerFaceId face, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) noexcept override;
-  HRESULT FaceGetIDsOfNames(ServerFaceId face, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                            DISPID* rgDispId) noexcept override;
-  HRESULT FaceInvoke(ServerFaceId face, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                     UINT* puArgErr) noexcept override;
+  HRESULT FinishDispatch(const char* operation, HRESULT status) noexcept override {
+    return failures_.Finish(operation, status);
+  }
   HRESULT NsChangePos(BSTR ElementName, VARIANT ID, LONG Direction) noexcept override;
   HRESULT NsGetPos(BSTR ElementName, VARIANT ID, BSTR* FullPath) noexcept override;
   HRESULT TreeChangePos(BSTR ElementName, VARIANT ID, LONG Direction) noexcept override;

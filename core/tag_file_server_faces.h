@@ -1,8 +1,8 @@
 // The interface faces of the server object. Each face is one interface table
 // of the object; its IUnknown operations go to the controlling unknown (the
 // outer object when the server object is aggregated, else its own inner
-// unknown), and the dispatch operations of a dual face go to the server
-// object with the face named, since every face dispatches its own names.
+// unknown), and the dispatch operations of a dual face answer from that
+// face's own dispatch table.
 //
 // INSInfo2 and the tree-editing faces both have ChangePos and GetPos, with
 // the same signatures but different behaviour: their faces turn them into
@@ -11,15 +11,16 @@
 // IUpdate2).
 #pragma once
 
-#include "tfplatform/com/dispatch.h"
+#include "core/server_dispatch_tables.h"
+#include "tfplatform/com/dispatch_table.h"
+#include "tfplatform/host/ns_dispatch.h"
 #include "tfplatform/host/ns_info.h"
 #include "tfserver/engineer.h"
+#include "tfserver/failure_text.h"
 #include "tfserver/resources.h"
 #include "tfserver/update.h"
 
 namespace tfs {
-
-enum class ServerFaceId { kNsInfo, kEngineer, kUpdate, kUpdate2, kControlEngine };
 
 namespace server_faces {
 
@@ -37,30 +38,34 @@ class Face : public Interface {
   virtual IUnknown* ControllingUnknown() noexcept = 0;
 };
 
-template <class Interface, ServerFaceId kFace>
+// A dual face answers late-bound calls from its interface's dispatch table.
+// A call that reaches an operation ends as the operation ends it; one that
+// does not (an unknown name or member, arguments that do not fit) ends in
+// FinishDispatch with the name of the dispatch operation.
+template <class Interface>
 class DualFace : public Face<Interface> {
  public:
-  STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) final { return FaceGetTypeInfoCount(kFace, pctinfo); }
-  STDMETHODIMP GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) final {
-    return FaceGetTypeInfo(kFace, iTInfo, lcid, ppTInfo);
+  STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) final {
+    return FinishDispatch("GetTypeInfoCount", tf::DispatchGetTypeInfoCount(pctinfo));
   }
-  STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) final {
-    return FaceGetIDsOfNames(kFace, riid, rgszNames, cNames, lcid, rgDispId);
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) final {
+    return FinishDispatch("GetTypeInfo", tf::DispatchGetTypeInfo(ppTInfo));
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) final {
+    return FinishDispatch("GetIDsOfNames",
+                          tf::DispatchTableOf<Interface>().GetIDsOfNames(riid, rgszNames, cNames, rgDispId));
   }
   STDMETHODIMP Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                       VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) final {
-    return FaceInvoke(kFace, dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+    bool called = false;
+    const HRESULT status = tf::DispatchTableOf<Interface>().Invoke(this, dispIdMember, riid, lcid, wFlags, pDispParams,
+                                                                   pVarResult, pExcepInfo, puArgErr, &called);
+    return called ? status : FinishDispatch("Invoke", status);
   }
 
  protected:
   ~DualFace() = default;
-  virtual HRESULT FaceGetTypeInfoCount(ServerFaceId face, UINT* pctinfo) noexcept = 0;
-  virtual HRESULT FaceGetTypeInfo(ServerFaceId face, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) noexcept = 0;
-  virtual HRESULT FaceGetIDsOfNames(ServerFaceId face, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                                    DISPID* rgDispId) noexcept = 0;
-  virtual HRESULT FaceInvoke(ServerFaceId face, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                             DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                             UINT* puArgErr) noexcept = 0;
+  virtual HRESULT FinishDispatch(const char* operation, HRESULT status) noexcept = 0;
 };
 
 // The first table of the object: ISupportErrorInfo, then the class's own
@@ -79,7 +84,7 @@ class ClassFace : public Face<ISupportErrorInfo> {
   ~ClassFace() = default;
 };
 
-class NsInfoFace : public DualFace<INSInfo2, ServerFaceId::kNsInfo> {
+class NsInfoFace : public DualFace<INSInfo2> {
  public:
   STDMETHODIMP ChangePos(BSTR ElementName, VARIANT ID, LONG Direction) final {
     return NsChangePos(ElementName, ID, Direction);
@@ -94,8 +99,8 @@ class NsInfoFace : public DualFace<INSInfo2, ServerFaceId::kNsInfo> {
   virtual HRESULT NsGetPos(BSTR ElementName, VARIANT ID, BSTR* FullPath) noexcept = 0;
 };
 
-template <class Interface, ServerFaceId kFace>
-class TreeFace : public DualFace<Interface, kFace> {
+template <class Interface>
+class TreeFace : public DualFace<Interface> {
  public:
   STDMETHODIMP ChangePos(BSTR ElementName, VARIANT ID, LONG Direction) final {
     return TreeChangePos(ElementName, ID, Direction);
@@ -110,10 +115,13 @@ class TreeFace : public DualFace<Interface, kFace> {
   virtual HRESULT TreeGetPos(BSTR ElementName, VARIANT ID, BSTR* FullPath) noexcept = 0;
 };
 
-using EngineerFace = DualFace<ITFEngineer2, ServerFaceId::kEngineer>;
-using UpdateFace = TreeFace<IUpdate, ServerFaceId::kUpdate>;
-using Update2Face = TreeFace<IUpdate2, ServerFaceId::kUpdate2>;
-using ControlEngineFace = DualFace<IControlEngine, ServerFaceId::kControlEngine>;
+using EngineerFace = DualFace<ITFEngineer2>;
+using UpdateFace = TreeFace<IUpdate>;
+using Update2Face = TreeFace<IUpdate2>;
+using ControlEngineFace = DualFace<IControlEngine>;
+// Reading the last failure never changes it: this face's late-bound calls
+// do not end in FinishDispatch.
+using LastFailureFace = Face<tf::DualInterface<ITFLastFailure>>;
 
 }  // namespace server_faces
 

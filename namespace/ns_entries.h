@@ -3,9 +3,8 @@
 // and never changes; it lives while references to it are held and is
 // counted in the module's object count.
 //
-// It answers IUnknown, IDispatch and INSEntries. No type information is
-// offered; late-bound callers reach "Count" (1), "Item" (DISPID_VALUE) and
-// "_NewEnum" (DISPID_NEWENUM) by name.
+// It answers IUnknown, IDispatch and INSEntries; late-bound calls are
+// answered from the host's INSEntries dispatch table.
 #pragma once
 
 #include <string>
@@ -13,18 +12,17 @@
 
 #include "session/module_count.h"
 #include "tfplatform/com/com_ptr.h"
+#include "tfplatform/com/dispatch_table.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/host/ns_browse.h"
+#include "tfplatform/host/ns_dispatch.h"
 
 namespace tfs {
 
 class TagFileSession;
 
-class CNSEntries2 final : public INSEntries {
+class CNSEntries2 final : public tf::DualInterface<INSEntries> {
  public:
-  // The dispatch identifier of "Count".
-  static constexpr DISPID kDispidCount = 1;
-
   // A new, empty browse object holding copies of the position, the filter
   // and the caller text ("INSInfo2" or "IUpdate"). `session` is not
   // referenced: it must outlive the fill. E_OUTOFMEMORY.
@@ -39,13 +37,6 @@ class CNSEntries2 final : public INSEntries {
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
-
-  // --- IDispatch
-  STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override;
-  STDMETHODIMP GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-  STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-  STDMETHODIMP Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
 
   // --- INSEntries
   STDMETHODIMP get_Count(LONG* pVal) override;

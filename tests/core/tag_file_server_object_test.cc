@@ -204,7 +204,6 @@ TEST_F(ServerObjectTest, OperationsOfTheLaterPartsAnswerNotImplementedAndClearTh
   UINT count = 7;
   EXPECT_EQ(server->GetTypeInfoCount(&count), S_OK);
   EXPECT_EQ(count, 0u);
-  EXPECT_EQ(server->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
 }
 
 }  // namespace

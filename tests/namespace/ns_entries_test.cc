@@ -201,9 +201,11 @@ TEST_F(NsEntriesTest, LateBoundCountItemAndNewEnum) {
   EXPECT_EQ(NameOf(*result), L"R2");
   index.iVal = 4;
   EXCEPINFO info{};
+  info.scode = E_FAIL;
+  // The operation's failure is the call's result; no exception is described.
   EXPECT_EQ(dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &one_arg, result.Put(), &info, nullptr),
-            DISP_E_EXCEPTION);
-  EXPECT_EQ(info.scode, E_INVALIDARG);
+            E_INVALIDARG);
+  EXPECT_EQ(info.scode, 0);
   EXPECT_EQ(dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &no_args, result.Put(), nullptr, nullptr),
             DISP_E_BADPARAMCOUNT);
 

@@ -1,0 +1,192 @@
+// Late-bound calls on the server object: each dual face answers from its own
+// table, a tag file is opened and its names resolved without early binding,
+// and what a failed late-bound call leaves in the last failure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/core/server_fixture.h"
+#include "tfplatform/com/unique_safearray.h"
+#include "tfplatform/com/unique_variant.h"
+#include "tfplatform/host/ns_status.h"
+#include "tfserver/status_codes.h"
+
+namespace tfs::server_test {
+namespace {
+
+DISPID IdOf(IDispatch* object, const wchar_t* name) {
+  std::wstring text = name;
+  LPOLESTR names[] = {text.data()};
+  DISPID id = DISPID_UNKNOWN;
+  object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  return id;
+}
+
+// Calls `name` with `args` (first to last) as a script engine does: the name
+// looked up, the arguments passed last first, a put's value named.
+HRESULT CallByName(IDispatch* object, const wchar_t* name, WORD flags, const std::vector<tf::Variant>& args,
+                   tf::Variant* result = nullptr) {
+  std::vector<VARIANT> rgvarg;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) rgvarg.push_back(**it);
+  DISPID put = DISPID_PROPERTYPUT;
+  const bool named = (flags & DISPATCH_PROPERTYPUT) != 0;
+  DISPPARAMS params{rgvarg.data(), named ? &put : nullptr, static_cast<UINT>(rgvarg.size()), named ? 1U : 0U};
+  tf::Variant ignored;
+  return object->Invoke(IdOf(object, name), IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                        (result != nullptr ? result : &ignored)->Put(), nullptr, nullptr);
+}
+
+tf::Variant Missing() {
+  tf::Variant v;
+  v.Put()->vt = VT_ERROR;
+  v.Get()->scode = DISP_E_PARAMNOTFOUND;
+  return v;
+}
+
+tf::Variant RefTo(VARIANT* target) {
+  tf::Variant v;
+  v.Put()->vt = VT_BYREF | VT_VARIANT;
+  v.Get()->pvarVal = target;
+  return v;
+}
+
+std::vector<std::wstring> Texts(const VARIANT& value) {
+  std::vector<std::wstring> texts;
+  if (value.vt != (VT_ARRAY | VT_BSTR)) return {L"<not an array of texts>"};
+  tf::SafeArrayData<BSTR> data(value.parray);
+  for (ULONG i = 0; i < value.parray->rgsabound[0].cElements; ++i)
+    texts.push_back(data[i] == nullptr ? L"<null>" : std::wstring(data[i], SysStringLen(data[i])));
+  return texts;
+}
+
+std::vector<LONG> Codes(const VARIANT& value) {
+  std::vector<LONG> codes;
+  if (value.vt != (VT_ARRAY | VT_I4)) return {-1};
+  tf::SafeArrayData<LONG> data(value.parray);
+  for (ULONG i = 0; i < value.parray->rgsabound[0].cElements; ++i) codes.push_back(data[i]);
+  return codes;
+}
+
+std::string LastFailureText(IUnknown* server) {
+  tf::ComPtr<ITFLastFailure> failure;
+  EXPECT_EQ(server->QueryInterface(IID_ITFLastFailure, failure.PutVoid()), S_OK);
+  tf::Bstr text;
+  failure->get_LastFailureText(text.Put());
+  return text.ToUtf8();
+}
+
+template <typename Interface>
+tf::ComPtr<IDispatch> FaceDispatch(IUnknown* server) {
+  tf::ComPtr<Interface> face;
+  EXPECT_EQ(server->QueryInterface(tf::IidOf<Interface>(), face.PutVoid()), S_OK);
+  return tf::ComPtr<IDispatch>(face.Get());
+}
+
+using ServerDispatchTest = ServerTest;
+
+TEST_F(ServerDispatchTest, EachFaceAnswersTheNamesOfItsOwnInterface) {
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  tf::ComPtr<IDispatch> dispatch;
+  ASSERT_EQ(server->QueryInterface(IID_IDispatch, dispatch.PutVoid()), S_OK);
+  const struct {
+    const char* face;
+    tf::ComPtr<IDispatch> object;
+    const wchar_t* name;
+    DISPID id;
+  } cases[] = {
+      {"IDispatch", dispatch, L"LookupVar", 4},
+      {"IDispatch", dispatch, L"Open", DISPID_UNKNOWN},
+      {"INSInfo2", FaceDispatch<INSInfo2>(server.Get()), L"unadvisedatachange", 10},
+      {"ITFEngineer2", FaceDispatch<ITFEngineer2>(server.Get()), L"Open", 3},
+      {"ITFEngineer2", FaceDispatch<ITFEngineer2>(server.Get()), L"TAGFILE", 1},
+      {"ITFEngineer2", FaceDispatch<ITFEngineer2>(server.Get()), L"LookupVar", DISPID_UNKNOWN},
+      {"IControlEngine", FaceDispatch<IControlEngine>(server.Get()), L"SetAsDefaultControlEngine", 4},
+      {"IUpdate", FaceDispatch<IUpdate>(server.Get()), L"Address", 12},
+      {"IUpdate", FaceDispatch<IUpdate>(server.Get()), L"CreateLookUpTable", DISPID_UNKNOWN},
+      {"IUpdate2", FaceDispatch<IUpdate2>(server.Get()), L"CreateLookUpTable", 13},
+      {"ITFLastFailure", FaceDispatch<ITFLastFailure>(server.Get()), L"LastFailureText", DISPID_TFLASTFAILURETEXT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.face);
+    EXPECT_EQ(IdOf(c.object.Get(), c.name), c.id);
+  }
+}
+
+TEST_F(ServerDispatchTest, LookupVarResolvesNamesLateBoundOnAnOpenedTagFile) {
+  const std::string path = folder_.File("plant.ssd");
+  {
+    tag_file_test::TagFileBuilder builder(path);
+    builder.AddResource("PLC1").AddLookupTable();
+    builder.AddLookupRow("PLC1\\Motor", "_DB1,W0{accessrights:=R|band:=0.000000e+000,0.000000e+000}");
+  }
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  tf::ComPtr<IDispatch> engineer = FaceDispatch<ITFEngineer2>(server.Get());
+  ASSERT_EQ(CallByName(engineer.Get(), L"TagFile", DISPATCH_PROPERTYPUT, {tf::Variant::FromUtf8(path)}), S_OK);
+  ASSERT_EQ(CallByName(engineer.Get(), L"Open", DISPATCH_METHOD, {}), S_OK);
+
+  // As a script passes them: its variables by reference, FullName as True,
+  // ID left out.
+  tf::SafeArray array = tf::SafeArray::CreateVector(VT_BSTR, 0, 2);
+  const wchar_t* names[] = {L"plc1.motor", L"PLC1\\Pump"};
+  for (LONG i = 0; i < 2; ++i) {
+    tf::Bstr name(names[i]);
+    ASSERT_EQ(SafeArrayPutElement(array.Get(), &i, name.Get()), S_OK);
+  }
+  tf::Variant element_names(std::move(array));
+  tf::Variant servers;
+  tf::Variant runtime_names;
+  tf::Variant errors;
+  tf::ComPtr<IDispatch> name_space;
+  ASSERT_EQ(server->QueryInterface(IID_IDispatch, name_space.PutVoid()), S_OK);
+  EXPECT_EQ(CallByName(name_space.Get(), L"LookupVar", DISPATCH_METHOD,
+                       {RefTo(element_names.Get()), Missing(), tf::Variant(true), RefTo(servers.Get()),
+                        RefTo(runtime_names.Get()), RefTo(errors.Get())}),
+            S_OK);
+  EXPECT_EQ(Texts(*runtime_names), (std::vector<std::wstring>{L"DB1,W0", L"<null>"}));
+  EXPECT_EQ(Texts(*servers), (std::vector<std::wstring>{L"@TessaroNET", L"<null>"}));
+  EXPECT_EQ(Codes(*errors), (std::vector<LONG>{0, E_NOSUCHITEM}));
+
+  // The browse object comes back as an object to call late-bound in turn.
+  tf::Variant browse;
+  ASSERT_EQ(
+      CallByName(name_space.Get(), L"GetNSEntries", DISPATCH_METHOD, {tf::Variant(L"*"), tf::Variant(0x10)}, &browse),
+      S_OK);
+  ASSERT_EQ(browse.Type(), VT_DISPATCH);
+  tf::Variant count;
+  ASSERT_EQ(CallByName(browse->pdispVal, L"Count", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &count), S_OK);
+  EXPECT_EQ(count.Type(), VT_I4);
+  EXPECT_EQ(count->lVal, 1);
+}
+
+TEST_F(ServerDispatchTest, TagFileIsReadAndWrittenLateBound) {
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  tf::ComPtr<IDispatch> engineer = FaceDispatch<ITFEngineer2>(server.Get());
+  ASSERT_EQ(CallByName(engineer.Get(), L"tagfile", DISPATCH_PROPERTYPUT, {tf::Variant(L"c:\\data\\Plant.ssd")}), S_OK);
+  tf::Variant path;
+  ASSERT_EQ(CallByName(engineer.Get(), L"TagFile", DISPATCH_PROPERTYGET, {}, &path), S_OK);
+  ASSERT_EQ(path.Type(), VT_BSTR);
+  EXPECT_EQ(std::wstring(path->bstrVal), L"C:\\DATA\\PLANT.SSD");
+  EXPECT_EQ(CallByName(engineer.Get(), L"Resources", DISPATCH_PROPERTYPUT, {tf::Variant(1)}), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(ServerDispatchTest, AFailedCallLeavesTheTextOfWhatFailed) {
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  tf::ComPtr<IDispatch> engineer = FaceDispatch<ITFEngineer2>(server.Get());
+
+  // The operation's own failure is the result, and its own text stays.
+  ASSERT_EQ(CallByName(engineer.Get(), L"TagFile", DISPATCH_PROPERTYPUT,
+                       {tf::Variant::FromUtf8(folder_.File("missing.ssd"))}),
+            S_OK);
+  EXPECT_EQ(CallByName(engineer.Get(), L"Open", DISPATCH_METHOD, {}), E_DATABASEERROR);
+  EXPECT_EQ(LastFailureText(server.Get()).rfind("Open failed (0xC0040212): ", 0), 0u) << LastFailureText(server.Get());
+
+  // A call the dispatch refuses is a failure of the dispatch itself.
+  EXPECT_EQ(CallByName(engineer.Get(), L"Open", DISPATCH_METHOD, {tf::Variant(1)}), DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(LastFailureText(server.Get()).rfind("Invoke failed (0x8002000E)", 0), 0u) << LastFailureText(server.Get());
+  EXPECT_EQ(IdOf(engineer.Get(), L"Opened"), DISPID_UNKNOWN);
+  EXPECT_EQ(LastFailureText(server.Get()), "GetIDsOfNames failed (0x80020006): unknown name");
+}
+
+}  // namespace
+}  // namespace tfs::server_test
