@@ -1,8 +1,12 @@
 // IControlEngine on the server object: a name-based shortcut over the
 // resources collection. Each operation answers S_OK when it did its work and
 // S_FALSE for any failure, never a failure code.
+#include <exception>
+#include <utility>
+
 #include "core/tag_file_server.h"
 #include "engineering/resources_collection.h"
+#include "session/failure_record.h"
 #include "store/sql_text.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_bstr.h"
@@ -21,31 +25,62 @@ tf::ComPtr<ITFResource2> ResourceNamed(ITFResources2& resources, BSTR name) {
   return resource;
 }
 
-HRESULT OkOrFalse(HRESULT hr) { return SUCCEEDED(hr) ? S_OK : S_FALSE; }
+// Ends a control-engine operation whose work was the inner call that
+// answered `inner`: S_OK, or S_FALSE recorded as a failure for the cause
+// the inner call recorded.
+HRESULT FinishControlEngine(FailureRecord& failures, const char* operation, HRESULT inner) noexcept {
+  if (SUCCEEDED(inner)) return failures.Finish(operation, S_OK);
+  failures.NoteCause(failures.LastCause());
+  return failures.FinishFailed(operation, S_FALSE);
+}
+
+// S_FALSE recorded as a failure: no resource goes by `name`.
+HRESULT FinishNotFound(FailureRecord& failures, const char* operation, BSTR name) noexcept {
+  try {
+    failures.NoteCause("no resource is named '" + tf::BstrToUtf8(name) + "'");
+  } catch (...) {
+    failures.NoteCause(DescribeStatus(E_OUTOFMEMORY));
+  }
+  return failures.FinishFailed(operation, S_FALSE);
+}
 
 }  // namespace
 
 STDMETHODIMP CTagFileServer2::AddControlEngine(BSTR bstrResourceName, BSTR bstrDCOMAddress, BSTR bstrInstanceName) {
-  if (!resources_) return failures_.Finish("AddControlEngine", S_FALSE);
+  if (!resources_) return failures_.FinishFailed("AddControlEngine", S_FALSE);
   try {
     tf::Bstr name = tf::Bstr::FromUtf8(MakeSafeName(tf::BstrToUtf8(bstrResourceName)));
     tf::Bstr path(L"<Symbolic>");
-    if (name.IsNull() || path.IsNull()) return failures_.Finish("AddControlEngine", S_FALSE);
-    if (ResourceNamed(*resources_.Get(), name.Get())) return failures_.Finish("AddControlEngine", S_FALSE);
+    if (name.IsNull() || path.IsNull()) {
+      failures_.NoteCause(DescribeStatus(E_OUTOFMEMORY));
+      return failures_.FinishFailed("AddControlEngine", S_FALSE);
+    }
+    // The lookup only asks whether the name is free: its failure is no
+    // failure of this call, and the record stays as it was.
+    FailureRecord before_lookup = failures_;
+    if (!ResourceNamed(*resources_.Get(), name.Get())) {
+      failures_ = std::move(before_lookup);
+    } else {
+      failures_.NoteCause("a resource named '" + tf::BstrToUtf8(name.Get()) + "' exists");
+      return failures_.FinishFailed("AddControlEngine", S_FALSE);
+    }
     tf::Variant no_connections;
     tf::ComPtr<ITFResource2> added;
     const HRESULT hr =
         resources_->Add(name.Get(), path.Get(), bstrDCOMAddress, bstrInstanceName, *no_connections.Get(), added.Put());
-    return failures_.Finish("AddControlEngine", OkOrFalse(hr));
+    return FinishControlEngine(failures_, "AddControlEngine", hr);
+  } catch (const std::exception& error) {
+    failures_.NoteCause(error);
+    return failures_.FinishFailed("AddControlEngine", S_FALSE);
   } catch (...) {
-    return failures_.Finish("AddControlEngine", S_FALSE);
+    return failures_.FinishFailed("AddControlEngine", S_FALSE);
   }
 }
 
 STDMETHODIMP CTagFileServer2::EditControlEngine(BSTR bstrResourceName, BSTR bstrDCOMAddress, BSTR bstrInstanceName) {
-  if (!resources_) return failures_.Finish("EditControlEngine", S_FALSE);
+  if (!resources_) return failures_.FinishFailed("EditControlEngine", S_FALSE);
   tf::ComPtr<ITFResource2> resource = ResourceNamed(*resources_.Get(), bstrResourceName);
-  if (!resource) return failures_.Finish("EditControlEngine", S_FALSE);
+  if (!resource) return FinishNotFound(failures_, "EditControlEngine", bstrResourceName);
   // The outcome of the writes is not asked: the resource was there.
   resource->put_DCOMAddress(bstrDCOMAddress);
   resource->put_InstanceName(bstrInstanceName);
@@ -58,21 +93,22 @@ STDMETHODIMP CTagFileServer2::EditControlEngine(BSTR bstrResourceName, BSTR bstr
 }
 
 STDMETHODIMP CTagFileServer2::DeleteControlEngine(BSTR bstrResourceName) {
-  if (!resources_) return failures_.Finish("DeleteControlEngine", S_FALSE);
+  if (!resources_) return failures_.FinishFailed("DeleteControlEngine", S_FALSE);
   tf::ComPtr<ITFResource2> resource = ResourceNamed(*resources_.Get(), bstrResourceName);
-  if (!resource) return failures_.Finish("DeleteControlEngine", S_FALSE);
-  return failures_.Finish("DeleteControlEngine", OkOrFalse(resource->Delete()));
+  if (!resource) return FinishNotFound(failures_, "DeleteControlEngine", bstrResourceName);
+  return FinishControlEngine(failures_, "DeleteControlEngine", resource->Delete());
 }
 
 STDMETHODIMP CTagFileServer2::SetAsDefaultControlEngine(BSTR bstrResourceName) {
-  if (!resources_) return failures_.Finish("SetAsDefaultControlEngine", S_FALSE);
+  if (!resources_) return failures_.FinishFailed("SetAsDefaultControlEngine", S_FALSE);
   tf::ComPtr<ITFResource2> resource = ResourceNamed(*resources_.Get(), bstrResourceName);
-  if (!resource) return failures_.Finish("SetAsDefaultControlEngine", S_FALSE);
+  if (!resource) return FinishNotFound(failures_, "SetAsDefaultControlEngine", bstrResourceName);
   // The resource's own name: the name it was found by may differ from it
   // by the characters a resource name cannot hold.
   tf::Bstr own_name;
-  if (FAILED(resource->get_Name(own_name.Put()))) return failures_.Finish("SetAsDefaultControlEngine", S_FALSE);
-  return failures_.Finish("SetAsDefaultControlEngine", OkOrFalse(resource->put_Default(own_name.Get())));
+  const HRESULT named = resource->get_Name(own_name.Put());
+  if (FAILED(named)) return FinishControlEngine(failures_, "SetAsDefaultControlEngine", named);
+  return FinishControlEngine(failures_, "SetAsDefaultControlEngine", resource->put_Default(own_name.Get()));
 }
 
 }  // namespace tfs

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engineering/call_failures.h"
+
 namespace tfs {
 
 tf::ComPtr<CTFBlocks> CTFBlocks::Create(CTFResource* resource) noexcept {
@@ -30,23 +32,31 @@ STDMETHODIMP_(ULONG) CTFBlocks::Release() {
 TFS_LATE_BINDING_NOT_OFFERED(CTFBlocks)
 
 STDMETHODIMP CTFBlocks::_NewEnum(IUnknown** ppEnum) {
-  if (ppEnum != nullptr) *ppEnum = nullptr;
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFBlocks2::_NewEnum", [&]() -> HRESULT {
+    if (ppEnum != nullptr) *ppEnum = nullptr;
+    return NotOffered();
+  });
 }
 
 STDMETHODIMP CTFBlocks::get_Item(VARIANT, ITFBlock2** pVal) {
-  if (pVal != nullptr) *pVal = nullptr;
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFBlocks2::get_Item", [&]() -> HRESULT {
+    if (pVal != nullptr) *pVal = nullptr;
+    return NotOffered();
+  });
 }
 
 STDMETHODIMP CTFBlocks::get_Count(LONG* pVal) {
-  if (pVal != nullptr) *pVal = 0;
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFBlocks2::get_Count", [&]() -> HRESULT {
+    if (pVal != nullptr) *pVal = 0;
+    return NotOffered();
+  });
 }
 
 STDMETHODIMP CTFBlocks::Add(BSTR, DATE, BSTR, LONG, ITFBlock2** ppBlock) {
-  if (ppBlock != nullptr) *ppBlock = nullptr;
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFBlocks2::Add", [&]() -> HRESULT {
+    if (ppBlock != nullptr) *ppBlock = nullptr;
+    return NotOffered();
+  });
 }
 
 }  // namespace tfs

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "engineering/caught_status.h"
+#include "engineering/call_failures.h"
 #include "engineering/connections_collection.h"
 #include "engineering/lock_wait.h"
 #include "engineering/resource_object.h"
@@ -12,6 +12,16 @@
 #include "tfplatform/dao/write_transaction.h"
 
 namespace tfs {
+
+namespace {
+
+// The failure record a connection reaches through its collection and
+// resource; null once it is detached from either.
+FailureRecord* ConnectionFailures(const CTFConnections* collection) noexcept {
+  return collection != nullptr ? FailuresOf(collection->Resource()) : nullptr;
+}
+
+}  // namespace
 
 tf::ComPtr<CTFConnection> CTFConnection::Create(CTFConnections* collection, const std::string& name) noexcept {
   try {
@@ -74,34 +84,40 @@ CConnectionRecordSet* CTFConnection::Rows() const {
 std::string CTFConnection::RowFilter(const std::string& name) { return "[Connection] = '" + QuoteSqlText(name) + "'"; }
 
 STDMETHODIMP CTFConnection::get_Default(BSTR* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (IsDetached() || collection_->Resource() == nullptr) return E_FAIL;
-  try {
-    tf::dao::OperationScope scope(collection_->Resource()->GetDatabase());
-    CConnectionRecordSet& rows = *Rows();
-    if (!rows.FindFirst(RowFilter(name_))) {
-      DetachSelf();
-      return E_FAIL;
+  FailureRecord* const failures = ConnectionFailures(collection_);
+  return FinishCall(failures, "ITFConnection::get_Default", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    if (IsDetached() || collection_->Resource() == nullptr) return E_FAIL;
+    try {
+      tf::dao::OperationScope scope(collection_->Resource()->GetDatabase());
+      CConnectionRecordSet& rows = *Rows();
+      if (!rows.FindFirst(RowFilter(name_))) {
+        DetachSelf();
+        return E_FAIL;
+      }
+      const std::string value = rows.m_DefaultConnection;
+      scope.Commit();
+      *pVal = tf::Utf8ToBstr(value);
+      return *pVal != nullptr ? S_OK : E_OUTOFMEMORY;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
     }
-    const std::string value = rows.m_DefaultConnection;
-    scope.Commit();
-    *pVal = tf::Utf8ToBstr(value);
-    return *pVal != nullptr ? S_OK : E_OUTOFMEMORY;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  });
 }
 
 STDMETHODIMP CTFConnection::put_Default(BSTR newVal) {
-  try {
-    return SetDefault(tf::BstrToUtf8(newVal));
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  return FinishCall(ConnectionFailures(collection_), "ITFConnection::put_Default", [&]() -> HRESULT {
+    try {
+      return SetDefault(tf::BstrToUtf8(newVal));
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+  });
 }
 
 HRESULT CTFConnection::SetDefault(const std::string& value) noexcept {
+  FailureRecord* const failures = ConnectionFailures(collection_);
   if (IsDetached() || collection_->Resource() == nullptr) return E_FAIL;
   try {
     tf::dao::OperationScope scope(collection_->Resource()->GetDatabase());
@@ -140,42 +156,49 @@ HRESULT CTFConnection::SetDefault(const std::string& value) noexcept {
     scope.Commit();
     return S_OK;
   } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
+    return CaughtStatus(E_DATABASEERROR, failures);
   }
 }
 
 STDMETHODIMP CTFConnection::get_Connection(BSTR* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = tf::Utf8ToBstr(name_);
-  if (*pVal == nullptr) return E_OUTOFMEMORY;
-  return IsDetached() ? E_FAIL : S_OK;
+  return FinishCall(ConnectionFailures(collection_), "ITFConnection::get_Connection", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = tf::Utf8ToBstr(name_);
+    if (*pVal == nullptr) return E_OUTOFMEMORY;
+    return IsDetached() ? E_FAIL : S_OK;
+  });
 }
 
 STDMETHODIMP CTFConnection::Delete() {
-  if (IsDetached() || collection_->Resource() == nullptr) return E_FAIL;
-  try {
-    tf::dao::OperationScope scope(collection_->Resource()->GetDatabase());
-    CConnectionRecordSet& rows = *Rows();
-    if (!rows.FindFirst(RowFilter(name_))) return E_ENTRYNOTFOUND;
-    rows.Delete();
-    // The list's reference may be the last but the caller's: hold one
-    // while the list lets go.
-    tf::ComPtr<CTFConnection> self(this);
-    collection_->Unlist(name_);
-    scope.Commit();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  FailureRecord* const failures = ConnectionFailures(collection_);
+  return FinishCall(failures, "ITFConnection::Delete", [&]() -> HRESULT {
+    if (IsDetached() || collection_->Resource() == nullptr) return E_FAIL;
+    try {
+      tf::dao::OperationScope scope(collection_->Resource()->GetDatabase());
+      CConnectionRecordSet& rows = *Rows();
+      if (!rows.FindFirst(RowFilter(name_))) return E_ENTRYNOTFOUND;
+      rows.Delete();
+      // The list's reference may be the last but the caller's: hold one
+      // while the list lets go.
+      tf::ComPtr<CTFConnection> self(this);
+      collection_->Unlist(name_);
+      scope.Commit();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
+  });
 }
 
 STDMETHODIMP CTFConnection::get_Resource(ITFResource2** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (IsDetached() || collection_->Resource() == nullptr) return E_FAIL;
-  *pVal = collection_->Resource();
-  (*pVal)->AddRef();
-  return S_OK;
+  return FinishCall(ConnectionFailures(collection_), "ITFConnection::get_Resource", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    if (IsDetached() || collection_->Resource() == nullptr) return E_FAIL;
+    *pVal = collection_->Resource();
+    (*pVal)->AddRef();
+    return S_OK;
+  });
 }
 
 }  // namespace tfs

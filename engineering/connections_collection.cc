@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engineering/caught_status.h"
+#include "engineering/call_failures.h"
 #include "engineering/item_argument.h"
 #include "engineering/resource_object.h"
 #include "store/sql_text.h"
@@ -92,98 +92,116 @@ tf::ComPtr<CTFConnection> CTFConnections::AddConnection(const std::string& name)
 }
 
 STDMETHODIMP CTFConnections::Add(BSTR bstrConnection, ITFConnection** ppConnection) {
-  if (ppConnection == nullptr) return E_POINTER;
-  *ppConnection = nullptr;
-  if (resource_ == nullptr) return E_FAIL;
-  try {
-    const std::string name = tf::BstrToUtf8(bstrConnection);
-    tf::dao::OperationScope scope(resource_->GetDatabase());
-    tf::ComPtr<CTFConnection> made = AddConnection(name);
-    scope.Commit();
-    *ppConnection = made.Detach();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  FailureRecord* const failures = FailuresOf(resource_);
+  return FinishCall(failures, "ITFConnections::Add", [&]() -> HRESULT {
+    if (ppConnection == nullptr) return E_POINTER;
+    *ppConnection = nullptr;
+    if (resource_ == nullptr) return E_FAIL;
+    try {
+      const std::string name = tf::BstrToUtf8(bstrConnection);
+      tf::dao::OperationScope scope(resource_->GetDatabase());
+      tf::ComPtr<CTFConnection> made = AddConnection(name);
+      scope.Commit();
+      *ppConnection = made.Detach();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
+  });
 }
 
 STDMETHODIMP CTFConnections::get_Count(LONG* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = 0;
-  if (resource_ == nullptr) return E_FAIL;
-  try {
-    tf::dao::OperationScope scope(resource_->GetDatabase());
-    const long count = Rows()->GetRecordCount();
-    scope.Commit();
-    *pVal = count;
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  FailureRecord* const failures = FailuresOf(resource_);
+  return FinishCall(failures, "ITFConnections::get_Count", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = 0;
+    if (resource_ == nullptr) return E_FAIL;
+    try {
+      tf::dao::OperationScope scope(resource_->GetDatabase());
+      const long count = Rows()->GetRecordCount();
+      scope.Commit();
+      *pVal = count;
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
+  });
 }
 
 STDMETHODIMP CTFConnections::get_Item(VARIANT varIndexOrName, ITFConnection** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  ItemArgument argument;
-  const HRESULT read = ReadItemArgument(varIndexOrName, argument);
-  if (FAILED(read)) return read;
-  if (resource_ == nullptr) return E_FAIL;
-  if (argument.by_index && argument.index < 1) return E_INVALIDARG;
-  try {
-    tf::dao::OperationScope scope(resource_->GetDatabase());
-    CConnectionRecordSet& rows = *Rows();
-    tf::ComPtr<CTFConnection> found;
-    HRESULT hr = S_OK;
-    if (argument.by_index) {
-      hr = ObjectAtPosition(rows, argument.index - 1, found);
-    } else {
-      hr = ObjectMatching(rows, "[Connection] = '" + QuoteSqlText(LookupName(argument.name)) + "'", found);
-      if (hr == S_FALSE) hr = E_ENTRYNOTFOUND;
+  FailureRecord* const failures = FailuresOf(resource_);
+  return FinishCall(failures, "ITFConnections::get_Item", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    ItemArgument argument;
+    const HRESULT read = ReadItemArgument(varIndexOrName, argument);
+    if (FAILED(read)) return read;
+    if (resource_ == nullptr) return E_FAIL;
+    if (argument.by_index && argument.index < 1) return E_INVALIDARG;
+    try {
+      tf::dao::OperationScope scope(resource_->GetDatabase());
+      CConnectionRecordSet& rows = *Rows();
+      tf::ComPtr<CTFConnection> found;
+      HRESULT hr = S_OK;
+      if (argument.by_index) {
+        hr = ObjectAtPosition(rows, argument.index - 1, found);
+      } else {
+        hr = ObjectMatching(rows, "[Connection] = '" + QuoteSqlText(LookupName(argument.name)) + "'", found);
+        if (hr == S_FALSE) {
+          if (failures != nullptr) failures->NoteCause("no connection is named '" + argument.name + "'");
+          hr = E_ENTRYNOTFOUND;
+        }
+      }
+      if (FAILED(hr)) return hr;
+      scope.Commit();
+      *pVal = found.Detach();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
     }
-    if (FAILED(hr)) return hr;
-    scope.Commit();
-    *pVal = found.Detach();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  });
 }
 
 STDMETHODIMP CTFConnections::_NewEnum(IUnknown** ppEnum) {
-  if (ppEnum == nullptr) return E_POINTER;
-  *ppEnum = nullptr;
-  if (resource_ == nullptr) return E_FAIL;
-  try {
-    tf::dao::OperationScope scope(resource_->GetDatabase());
-    IUnknown* made = nullptr;
-    const HRESULT hr = NewEnumerator(*Rows(), &made);
-    if (FAILED(hr)) return hr;
-    tf::ComPtr<IUnknown> enumerator = tf::ComPtr<IUnknown>::Adopt(made);
-    scope.Commit();
-    *ppEnum = enumerator.Detach();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  FailureRecord* const failures = FailuresOf(resource_);
+  return FinishCall(failures, "ITFConnections::_NewEnum", [&]() -> HRESULT {
+    if (ppEnum == nullptr) return E_POINTER;
+    *ppEnum = nullptr;
+    if (resource_ == nullptr) return E_FAIL;
+    try {
+      tf::dao::OperationScope scope(resource_->GetDatabase());
+      IUnknown* made = nullptr;
+      const HRESULT hr = NewEnumerator(*Rows(), &made);
+      if (FAILED(hr)) return hr;
+      tf::ComPtr<IUnknown> enumerator = tf::ComPtr<IUnknown>::Adopt(made);
+      scope.Commit();
+      *ppEnum = enumerator.Detach();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
+  });
 }
 
 STDMETHODIMP CTFConnections::get_DefaultConnection(ITFConnection** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (resource_ == nullptr) return E_FAIL;
-  try {
-    tf::dao::OperationScope scope(resource_->GetDatabase());
-    tf::ComPtr<CTFConnection> found;
-    const HRESULT hr = ObjectMatching(*Rows(), "[Default Connection] = 'True'", found);
-    if (hr == S_FALSE) return E_ENTRYNOTFOUND;
-    if (FAILED(hr)) return hr;
-    scope.Commit();
-    *pVal = found.Detach();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  FailureRecord* const failures = FailuresOf(resource_);
+  return FinishCall(failures, "ITFConnections::get_DefaultConnection", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    if (resource_ == nullptr) return E_FAIL;
+    try {
+      tf::dao::OperationScope scope(resource_->GetDatabase());
+      tf::ComPtr<CTFConnection> found;
+      const HRESULT hr = ObjectMatching(*Rows(), "[Default Connection] = 'True'", found);
+      if (hr == S_FALSE) return E_ENTRYNOTFOUND;
+      if (FAILED(hr)) return hr;
+      scope.Commit();
+      *pVal = found.Detach();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
+  });
 }
 
 }  // namespace tfs

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "engineering/caught_status.h"
+#include "engineering/call_failures.h"
 #include "engineering/connection_names_argument.h"
 #include "engineering/connections_collection.h"
 #include "engineering/lock_wait.h"
@@ -59,30 +59,43 @@ HRESULT CreateResourceTable(tf::dao::Database& database, store::ResourceTable ki
 
 STDMETHODIMP CTFResources::Add(BSTR bstrName, BSTR bstrVextPath, BSTR bstrDCOMAddress, BSTR bstrInstanceName,
                                VARIANT varConnection, ITFResource2** ppResource) {
-  if (ppResource == nullptr) return E_POINTER;
-  *ppResource = nullptr;
-  tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
-  if (database == nullptr) return E_NOTAGFILEOPEN;
-  try {
-    const std::string name = MakeSafeName(tf::BstrToUtf8(bstrName));
-    if (!IsUsableResourceId(name)) return E_INVALIDARG;
-    tf::dao::OperationScope scope(database);
-    tf::ComPtr<CTFResource> resource;
-    const HRESULT status =
-        AddResource(*database, name, bstrVextPath, bstrDCOMAddress, bstrInstanceName, varConnection, resource);
-    if (!resource) return status;
-    scope.Commit();
-    *ppResource = resource.Detach();
-    return status;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  FailureRecord* const failures = FailuresOf(session_);
+  return FinishCall(failures, "ITFResources2::Add", [&]() -> HRESULT {
+    if (ppResource == nullptr) return E_POINTER;
+    *ppResource = nullptr;
+    tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
+    if (database == nullptr) return E_NOTAGFILEOPEN;
+    try {
+      const std::string name = MakeSafeName(tf::BstrToUtf8(bstrName));
+      if (!IsUsableResourceId(name)) {
+        if (failures != nullptr) {
+          failures->NoteCause("the resource name '" + tf::BstrToUtf8(bstrName) +
+                              "' is empty or holds control characters once the characters a name cannot hold are "
+                              "dropped");
+        }
+        return E_INVALIDARG;
+      }
+      tf::dao::OperationScope scope(database);
+      tf::ComPtr<CTFResource> resource;
+      const HRESULT status =
+          AddResource(*database, name, bstrVextPath, bstrDCOMAddress, bstrInstanceName, varConnection, resource);
+      if (!resource) return status;
+      scope.Commit();
+      *ppResource = resource.Detach();
+      return status;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
+  });
 }
 
 HRESULT CTFResources::AddResource(tf::dao::Database& database, const std::string& name, BSTR vext_path,
                                   BSTR dcom_address, BSTR instance_name, const VARIANT& connections,
                                   tf::ComPtr<CTFResource>& resource) {
-  if (Rows()->FindFirst("[Resource ID] = '" + QuoteSqlText(name) + "'")) return E_ALREADYEXISTS;
+  if (Rows()->FindFirst("[Resource ID] = '" + QuoteSqlText(name) + "'")) {
+    if (session_ != nullptr) session_->Failures().NoteCause("a resource named '" + name + "' exists");
+    return E_ALREADYEXISTS;
+  }
 
   std::vector<std::string> connection_names;
   const bool connections_readable = ReadConnectionNames(connections, connection_names);
@@ -93,7 +106,10 @@ HRESULT CTFResources::AddResource(tf::dao::Database& database, const std::string
 
   resource = ObjectFor(name);
   if (!resource) throw std::bad_alloc();
-  if (!connections_readable) return E_FAIL;
+  if (!connections_readable) {
+    if (session_ != nullptr) session_->Failures().NoteCause("the connections are neither a name nor an array of names");
+    return E_FAIL;
+  }
 
   CTFConnections* collection = resource->Connections();
   for (std::size_t i = 0; i < connection_names.size(); ++i) {
@@ -129,7 +145,7 @@ HRESULT CTFResources::WriteRowAndTables(tf::dao::Database& database, const std::
     rows.Update();
   } catch (...) {
     AbandonEdit(rows);
-    return CaughtStatus(E_DATABASEERROR);
+    return CaughtStatus(E_DATABASEERROR, FailuresOf(session_));
   }
   for (const store::ResourceTable kind : store::kResourceTableCreationOrder) {
     if (FAILED(CreateResourceTable(database, kind, name))) return E_CREATETABLEFAILED;
@@ -137,7 +153,7 @@ HRESULT CTFResources::WriteRowAndTables(tf::dao::Database& database, const std::
   try {
     database.CreateRelation(store::StructureBoundsRelation(name));
   } catch (...) {
-    return CaughtStatus(E_CREATETABLEFAILED);
+    return CaughtStatus(E_CREATETABLEFAILED, FailuresOf(session_));
   }
   write.Commit();
   return S_OK;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engineering/blocks_collection.h"
-#include "engineering/caught_status.h"
+#include "engineering/call_failures.h"
 #include "engineering/connections_collection.h"
 #include "engineering/lock_wait.h"
 #include "engineering/resources_collection.h"
@@ -138,8 +138,17 @@ CBlockRecordSet& CTFResource::BlockRows() {
   return OpenedOnce(block_rows_, database_, store::BracketedTableName(store::ResourceTable::kBlock, name_));
 }
 
+FailureRecord* CTFResource::Failures() const noexcept {
+  return collection_ != nullptr ? FailuresOf(collection_->Session()) : nullptr;
+}
+
+FailureRecord* FailuresOf(const CTFResource* resource) noexcept {
+  return resource != nullptr ? resource->Failures() : nullptr;
+}
+
 bool CTFResource::FindRow(CResourceRecordSet& rows) {
   if (rows.FindFirst(ResourceFilter(name_))) return true;
+  if (FailureRecord* failures = Failures()) failures->NoteCause("the resource '" + name_ + "' no longer exists");
   Detach();
   return false;
 }
@@ -157,7 +166,7 @@ HRESULT CTFResource::ReadText(std::string ResourceRow::*column, BSTR* value) {
     *value = tf::Utf8ToBstr(text);
     return *value != nullptr ? S_OK : E_OUTOFMEMORY;
   } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
+    return CaughtStatus(E_DATABASEERROR, Failures());
   }
 }
 
@@ -182,216 +191,278 @@ HRESULT CTFResource::WriteText(std::string ResourceRow::*column, BSTR value) {
     scope.Commit();
     return S_OK;
   } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
+    return CaughtStatus(E_DATABASEERROR, Failures());
   }
 }
 
 STDMETHODIMP CTFResource::get_Name(BSTR* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = tf::Utf8ToBstr(name_);
-  if (*pVal == nullptr) return E_OUTOFMEMORY;
-  return detached_ ? E_FAIL : S_OK;
+  return FinishCall(Failures(), "ITFResource2::get_Name", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = tf::Utf8ToBstr(name_);
+    if (*pVal == nullptr) return E_OUTOFMEMORY;
+    return detached_ ? E_FAIL : S_OK;
+  });
 }
 
-STDMETHODIMP CTFResource::get_VextPath(BSTR* pVal) { return ReadText(&ResourceRow::m_VextPath, pVal); }
-STDMETHODIMP CTFResource::put_VextPath(BSTR newVal) { return WriteText(&ResourceRow::m_VextPath, newVal); }
-STDMETHODIMP CTFResource::get_DCOMAddress(BSTR* pVal) { return ReadText(&ResourceRow::m_DCOMAddress, pVal); }
-STDMETHODIMP CTFResource::put_DCOMAddress(BSTR newVal) { return WriteText(&ResourceRow::m_DCOMAddress, newVal); }
-STDMETHODIMP CTFResource::get_InstanceName(BSTR* pVal) { return ReadText(&ResourceRow::m_InstanceName, pVal); }
-STDMETHODIMP CTFResource::put_InstanceName(BSTR newVal) { return WriteText(&ResourceRow::m_InstanceName, newVal); }
-STDMETHODIMP CTFResource::get_Moniker(BSTR* pVal) { return ReadText(&ResourceRow::m_Moniker, pVal); }
-STDMETHODIMP CTFResource::put_Moniker(BSTR newVal) { return WriteText(&ResourceRow::m_Moniker, newVal); }
-STDMETHODIMP CTFResource::get_Version(BSTR* pVal) { return ReadText(&ResourceRow::m_Version, pVal); }
-STDMETHODIMP CTFResource::put_Version(BSTR newVal) { return WriteText(&ResourceRow::m_Version, newVal); }
-STDMETHODIMP CTFResource::get_Default(BSTR* pVal) { return ReadText(&ResourceRow::m_DefaultResource, pVal); }
-STDMETHODIMP CTFResource::get_DirtyFlag(BSTR* pVal) { return ReadText(&ResourceRow::m_DirtyFlag, pVal); }
+STDMETHODIMP CTFResource::get_VextPath(BSTR* pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_VextPath",
+                    [&]() -> HRESULT { return ReadText(&ResourceRow::m_VextPath, pVal); });
+}
+STDMETHODIMP CTFResource::put_VextPath(BSTR newVal) {
+  return FinishCall(Failures(), "ITFResource2::put_VextPath",
+                    [&]() -> HRESULT { return WriteText(&ResourceRow::m_VextPath, newVal); });
+}
+STDMETHODIMP CTFResource::get_DCOMAddress(BSTR* pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_DCOMAddress",
+                    [&]() -> HRESULT { return ReadText(&ResourceRow::m_DCOMAddress, pVal); });
+}
+STDMETHODIMP CTFResource::put_DCOMAddress(BSTR newVal) {
+  return FinishCall(Failures(), "ITFResource2::put_DCOMAddress",
+                    [&]() -> HRESULT { return WriteText(&ResourceRow::m_DCOMAddress, newVal); });
+}
+STDMETHODIMP CTFResource::get_InstanceName(BSTR* pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_InstanceName",
+                    [&]() -> HRESULT { return ReadText(&ResourceRow::m_InstanceName, pVal); });
+}
+STDMETHODIMP CTFResource::put_InstanceName(BSTR newVal) {
+  return FinishCall(Failures(), "ITFResource2::put_InstanceName",
+                    [&]() -> HRESULT { return WriteText(&ResourceRow::m_InstanceName, newVal); });
+}
+STDMETHODIMP CTFResource::get_Moniker(BSTR* pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_Moniker",
+                    [&]() -> HRESULT { return ReadText(&ResourceRow::m_Moniker, pVal); });
+}
+STDMETHODIMP CTFResource::put_Moniker(BSTR newVal) {
+  return FinishCall(Failures(), "ITFResource2::put_Moniker",
+                    [&]() -> HRESULT { return WriteText(&ResourceRow::m_Moniker, newVal); });
+}
+STDMETHODIMP CTFResource::get_Version(BSTR* pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_Version",
+                    [&]() -> HRESULT { return ReadText(&ResourceRow::m_Version, pVal); });
+}
+STDMETHODIMP CTFResource::put_Version(BSTR newVal) {
+  return FinishCall(Failures(), "ITFResource2::put_Version",
+                    [&]() -> HRESULT { return WriteText(&ResourceRow::m_Version, newVal); });
+}
+STDMETHODIMP CTFResource::get_Default(BSTR* pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_Default",
+                    [&]() -> HRESULT { return ReadText(&ResourceRow::m_DefaultResource, pVal); });
+}
+STDMETHODIMP CTFResource::get_DirtyFlag(BSTR* pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_DirtyFlag",
+                    [&]() -> HRESULT { return ReadText(&ResourceRow::m_DirtyFlag, pVal); });
+}
 
 STDMETHODIMP CTFResource::get_TimeStamp(DATE* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = 0;
-  if (detached_) return E_FAIL;
-  try {
-    tf::dao::OperationScope scope(database_);
-    CResourceRecordSet& rows = ResourceRows();
-    if (!FindRow(rows)) return E_FAIL;
-    const DATE stamp = rows.m_TimeStamp;
-    scope.Commit();
-    *pVal = stamp;
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  return FinishCall(Failures(), "ITFResource2::get_TimeStamp", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = 0;
+    if (detached_) return E_FAIL;
+    try {
+      tf::dao::OperationScope scope(database_);
+      CResourceRecordSet& rows = ResourceRows();
+      if (!FindRow(rows)) return E_FAIL;
+      const DATE stamp = rows.m_TimeStamp;
+      scope.Commit();
+      *pVal = stamp;
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, Failures());
+    }
+  });
 }
 
 STDMETHODIMP CTFResource::put_TimeStamp(DATE newVal) {
-  if (detached_) return E_FAIL;
-  try {
-    tf::dao::OperationScope scope(database_);
-    CResourceRecordSet& rows = ResourceRows();
-    if (!FindRow(rows)) return E_FAIL;
+  return FinishCall(Failures(), "ITFResource2::put_TimeStamp", [&]() -> HRESULT {
+    if (detached_) return E_FAIL;
     try {
-      rows.Edit();
-      rows.m_TimeStamp = newVal;
-      // Written also when it equals the stored date.
-      rows.SetFieldDirty(&ResourceRow::m_TimeStamp);
-      rows.Update();
-    } catch (...) {
-      AbandonEdit(rows);
-      throw;
-    }
-    scope.Commit();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
-}
-
-STDMETHODIMP CTFResource::put_DirtyFlag(BSTR) {
-  if (detached_) return E_FAIL;
-  try {
-    tf::dao::OperationScope scope(database_);
-    CResourceRecordSet& rows = ResourceRows();
-    if (!FindRow(rows)) return E_FAIL;
-    try {
-      rows.Edit();
-      rows.m_DirtyFlag = "True";
-      rows.Update();
-    } catch (...) {
-      AbandonEdit(rows);
-      throw;
-    }
-    scope.Commit();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
-}
-
-STDMETHODIMP CTFResource::put_Default(BSTR newVal) {
-  if (detached_) return E_FAIL;
-  try {
-    const std::string filter = ResourceFilter(tf::BstrToUtf8(newVal));
-    tf::dao::OperationScope scope(database_);
-    CResourceRecordSet& rows = ResourceRows();
-    // The named row is found before any row is touched: a name that names
-    // no resource leaves every row as it was.
-    if (!rows.FindFirst(filter)) {
-      Detach();
-      return E_FAIL;
-    }
-    {
-      // All rows change together or none does: a failure halfway would leave
-      // two defaults or none. Ended before the operation commits.
-      tf::dao::WriteTransaction write(*database_, kEngineeringLockWait);
+      tf::dao::OperationScope scope(database_);
+      CResourceRecordSet& rows = ResourceRows();
+      if (!FindRow(rows)) return E_FAIL;
       try {
-        if (rows.GetRecordCount() > 0) {
-          for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-            rows.Edit();
-            rows.m_DefaultResource = "False";
-            rows.Update();
-          }
-        }
-        if (!rows.FindFirst(filter)) {
-          Detach();
-          return E_FAIL;
-        }
         rows.Edit();
-        rows.m_DefaultResource = "True";
+        rows.m_TimeStamp = newVal;
+        // Written also when it equals the stored date.
+        rows.SetFieldDirty(&ResourceRow::m_TimeStamp);
         rows.Update();
       } catch (...) {
         AbandonEdit(rows);
         throw;
       }
-      write.Commit();
+      scope.Commit();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, Failures());
     }
-    scope.Commit();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  });
 }
 
-STDMETHODIMP CTFResource::get_Blocks(ITFBlocks2** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (detached_) return E_FAIL;
-  *pVal = blocks_.Get();
-  (*pVal)->AddRef();
-  return S_OK;
+STDMETHODIMP CTFResource::put_DirtyFlag(BSTR) {
+  return FinishCall(Failures(), "ITFResource2::put_DirtyFlag", [&]() -> HRESULT {
+    if (detached_) return E_FAIL;
+    try {
+      tf::dao::OperationScope scope(database_);
+      CResourceRecordSet& rows = ResourceRows();
+      if (!FindRow(rows)) return E_FAIL;
+      try {
+        rows.Edit();
+        rows.m_DirtyFlag = "True";
+        rows.Update();
+      } catch (...) {
+        AbandonEdit(rows);
+        throw;
+      }
+      scope.Commit();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, Failures());
+    }
+  });
 }
 
-STDMETHODIMP CTFResource::get_SymbolTable(ITFSymbolTable2** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (detached_) return E_FAIL;
-  *pVal = symbol_table_.Get();
-  (*pVal)->AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP CTFResource::get_SymbolTable3(ITFSymbolTable3** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (detached_) return E_FAIL;
-  *pVal = symbol_table_.Get();
-  (*pVal)->AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP CTFResource::get_Connections(ITFConnections** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (detached_) return E_FAIL;
-  *pVal = connections_.Get();
-  (*pVal)->AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP CTFResource::get_Engineer(ITFEngineer2** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (detached_ || collection_ == nullptr || collection_->Engineer() == nullptr) return E_FAIL;
-  *pVal = collection_->Engineer();
-  (*pVal)->AddRef();
-  return S_OK;
-}
-
-STDMETHODIMP CTFResource::Delete() {
-  if (detached_) return E_FAIL;
-  // The list's reference may be the last but the caller's.
-  tf::ComPtr<CTFResource> self(this);
-  HRESULT status = E_FAIL;
-  try {
-    tf::dao::Database& database = *database_;
-    tf::dao::OperationScope scope(&database);
-    CResourceRecordSet& rows = ResourceRows();
-    if (rows.FindFirst(ResourceFilter(name_))) {
-      if (collection_ != nullptr) collection_->Unlist(name_);
+STDMETHODIMP CTFResource::put_Default(BSTR newVal) {
+  return FinishCall(Failures(), "ITFResource2::put_Default", [&]() -> HRESULT {
+    if (detached_) return E_FAIL;
+    try {
+      const std::string filter = ResourceFilter(tf::BstrToUtf8(newVal));
+      tf::dao::OperationScope scope(database_);
+      CResourceRecordSet& rows = ResourceRows();
+      // The named row is found before any row is touched: a name that names
+      // no resource leaves every row as it was.
+      if (!rows.FindFirst(filter)) {
+        if (FailureRecord* failures = Failures()) {
+          failures->NoteCause("no resource is named '" + tf::BstrToUtf8(newVal) + "'");
+        }
+        Detach();
+        return E_FAIL;
+      }
       {
-        // The row, the relation and the tables go together or not at all: a
-        // failure halfway leaves the resource as it was. (Ended before the
-        // operation commits, so that the commit is the operation's.)
-        tf::dao::WriteTransaction write(database, kEngineeringLockWait);
-        rows.Delete();
-        // No cursor of this object may stay on a table that goes.
-        CloseTableCursors();
-        // A resource whose relation is missing (a file written by another
-        // tool) still loses its tables.
-        const std::string relation = store::RelationName(name_);
-        if (HasRelation(database, relation)) database.DeleteRelation(relation);
-        for (const store::ResourceTable kind : store::kResourceTableDeletionOrder) {
-          database.DeleteTableDef(store::TableName(kind, name_));
+        // All rows change together or none does: a failure halfway would leave
+        // two defaults or none. Ended before the operation commits.
+        tf::dao::WriteTransaction write(*database_, kEngineeringLockWait);
+        try {
+          if (rows.GetRecordCount() > 0) {
+            for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+              rows.Edit();
+              rows.m_DefaultResource = "False";
+              rows.Update();
+            }
+          }
+          if (!rows.FindFirst(filter)) {
+            Detach();
+            return E_FAIL;
+          }
+          rows.Edit();
+          rows.m_DefaultResource = "True";
+          rows.Update();
+        } catch (...) {
+          AbandonEdit(rows);
+          throw;
         }
         write.Commit();
       }
       scope.Commit();
-      status = S_OK;
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, Failures());
     }
-  } catch (...) {
-    status = CaughtStatus(E_FAIL);
-  }
-  Detach();
-  return status;
+  });
+}
+
+STDMETHODIMP CTFResource::get_Blocks(ITFBlocks2** pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_Blocks", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    if (detached_) return E_FAIL;
+    *pVal = blocks_.Get();
+    (*pVal)->AddRef();
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CTFResource::get_SymbolTable(ITFSymbolTable2** pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_SymbolTable", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    if (detached_) return E_FAIL;
+    *pVal = symbol_table_.Get();
+    (*pVal)->AddRef();
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CTFResource::get_SymbolTable3(ITFSymbolTable3** pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_SymbolTable3", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    if (detached_) return E_FAIL;
+    *pVal = symbol_table_.Get();
+    (*pVal)->AddRef();
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CTFResource::get_Connections(ITFConnections** pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_Connections", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    if (detached_) return E_FAIL;
+    *pVal = connections_.Get();
+    (*pVal)->AddRef();
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CTFResource::get_Engineer(ITFEngineer2** pVal) {
+  return FinishCall(Failures(), "ITFResource2::get_Engineer", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    if (detached_ || collection_ == nullptr || collection_->Engineer() == nullptr) return E_FAIL;
+    *pVal = collection_->Engineer();
+    (*pVal)->AddRef();
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CTFResource::Delete() {
+  FailureRecord* const failures = Failures();
+  return FinishCall(failures, "ITFResource2::Delete", [&]() -> HRESULT {
+    if (detached_) return E_FAIL;
+    // The list's reference may be the last but the caller's.
+    tf::ComPtr<CTFResource> self(this);
+    HRESULT status = E_FAIL;
+    try {
+      tf::dao::Database& database = *database_;
+      tf::dao::OperationScope scope(&database);
+      CResourceRecordSet& rows = ResourceRows();
+      if (rows.FindFirst(ResourceFilter(name_))) {
+        if (collection_ != nullptr) collection_->Unlist(name_);
+        {
+          // The row, the relation and the tables go together or not at all: a
+          // failure halfway leaves the resource as it was. (Ended before the
+          // operation commits, so that the commit is the operation's.)
+          tf::dao::WriteTransaction write(database, kEngineeringLockWait);
+          rows.Delete();
+          // No cursor of this object may stay on a table that goes.
+          CloseTableCursors();
+          // A resource whose relation is missing (a file written by another
+          // tool) still loses its tables.
+          const std::string relation = store::RelationName(name_);
+          if (HasRelation(database, relation)) database.DeleteRelation(relation);
+          for (const store::ResourceTable kind : store::kResourceTableDeletionOrder) {
+            database.DeleteTableDef(store::TableName(kind, name_));
+          }
+          write.Commit();
+        }
+        scope.Commit();
+        status = S_OK;
+      }
+    } catch (...) {
+      status = CaughtStatus(E_FAIL, failures);
+    }
+    Detach();
+    return status;
+  });
 }
 
 }  // namespace tfs

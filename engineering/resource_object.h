@@ -30,6 +30,7 @@ class CTFBlocks;
 class CTFConnections;
 class CTFResources;
 class CTFSymbolTable;
+class FailureRecord;
 
 class CTFResource final : public ITFResource2 {
  public:
@@ -83,6 +84,9 @@ class CTFResource final : public ITFResource2 {
   tf::dao::Database* GetDatabase() const noexcept { return database_; }
   // Null once detached.
   CTFConnections* Connections() const noexcept { return connections_.Get(); }
+  // The server object's failure record; null once detached or the server
+  // object is gone.
+  FailureRecord* Failures() const noexcept;
 
   // The resource's cursors, each opened on its first use and kept open
   // until the object is detached. They raise as the engine does.

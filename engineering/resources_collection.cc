@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engineering/caught_status.h"
+#include "engineering/call_failures.h"
 #include "engineering/item_argument.h"
 #include "engineering/moniker_text.h"
 #include "session/tag_file_session.h"
@@ -69,78 +69,92 @@ tf::ComPtr<CTFResource> CTFResources::MakeObject(const std::string& key) {
 }
 
 STDMETHODIMP CTFResources::get_Count(LONG* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = 0;
-  tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
-  if (database == nullptr) return E_NOTAGFILEOPEN;
-  try {
-    tf::dao::OperationScope scope(database);
-    const long count = Rows()->GetRecordCount();
-    scope.Commit();
-    *pVal = count;
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  FailureRecord* const failures = FailuresOf(session_);
+  return FinishCall(failures, "ITFResources2::get_Count", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = 0;
+    tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
+    if (database == nullptr) return E_NOTAGFILEOPEN;
+    try {
+      tf::dao::OperationScope scope(database);
+      const long count = Rows()->GetRecordCount();
+      scope.Commit();
+      *pVal = count;
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
+  });
 }
 
 STDMETHODIMP CTFResources::get_Item(VARIANT varIndexOrName, ITFResource2** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  ItemArgument argument;
-  const HRESULT read = ReadItemArgument(varIndexOrName, argument);
-  if (FAILED(read)) return read;
-  tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
-  if (database == nullptr) return E_NOTAGFILEOPEN;
-  if (argument.by_index && argument.index < 1) return E_INVALIDARG;
-  try {
-    tf::dao::OperationScope scope(database);
-    CResourceRecordSet& rows = *Rows();
-    tf::ComPtr<CTFResource> found;
-    HRESULT hr = S_OK;
-    if (argument.by_index) {
-      hr = ObjectAtPosition(rows, argument.index - 1, found);
-    } else {
-      hr = ObjectMatching(rows, "[Resource ID] = '" + QuoteSqlText(MakeSafeName(argument.name)) + "'", found);
-      if (hr == S_FALSE) hr = E_INVALIDARG;
+  FailureRecord* const failures = FailuresOf(session_);
+  return FinishCall(failures, "ITFResources2::get_Item", [&]() -> HRESULT {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    ItemArgument argument;
+    const HRESULT read = ReadItemArgument(varIndexOrName, argument);
+    if (FAILED(read)) return read;
+    tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
+    if (database == nullptr) return E_NOTAGFILEOPEN;
+    if (argument.by_index && argument.index < 1) return E_INVALIDARG;
+    try {
+      tf::dao::OperationScope scope(database);
+      CResourceRecordSet& rows = *Rows();
+      tf::ComPtr<CTFResource> found;
+      HRESULT hr = S_OK;
+      if (argument.by_index) {
+        hr = ObjectAtPosition(rows, argument.index - 1, found);
+      } else {
+        hr = ObjectMatching(rows, "[Resource ID] = '" + QuoteSqlText(MakeSafeName(argument.name)) + "'", found);
+        if (hr == S_FALSE) {
+          if (failures != nullptr) failures->NoteCause("no resource is named '" + argument.name + "'");
+          hr = E_INVALIDARG;
+        }
+      }
+      if (FAILED(hr)) return hr;
+      scope.Commit();
+      *pVal = found.Detach();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
     }
-    if (FAILED(hr)) return hr;
-    scope.Commit();
-    *pVal = found.Detach();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  });
 }
 
 STDMETHODIMP CTFResources::_NewEnum(IUnknown** ppEnum) {
-  if (ppEnum == nullptr) return E_POINTER;
-  *ppEnum = nullptr;
-  tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
-  if (database == nullptr) return E_NOTAGFILEOPEN;
-  try {
-    tf::dao::OperationScope scope(database);
-    IUnknown* made = nullptr;
-    const HRESULT hr = NewEnumerator(*Rows(), &made);
-    if (FAILED(hr)) return hr;
-    tf::ComPtr<IUnknown> enumerator = tf::ComPtr<IUnknown>::Adopt(made);
-    scope.Commit();
-    *ppEnum = enumerator.Detach();
-    return S_OK;
-  } catch (...) {
-    return CaughtStatus(E_DATABASEERROR);
-  }
+  FailureRecord* const failures = FailuresOf(session_);
+  return FinishCall(failures, "ITFResources2::_NewEnum", [&]() -> HRESULT {
+    if (ppEnum == nullptr) return E_POINTER;
+    *ppEnum = nullptr;
+    tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
+    if (database == nullptr) return E_NOTAGFILEOPEN;
+    try {
+      tf::dao::OperationScope scope(database);
+      IUnknown* made = nullptr;
+      const HRESULT hr = NewEnumerator(*Rows(), &made);
+      if (FAILED(hr)) return hr;
+      tf::ComPtr<IUnknown> enumerator = tf::ComPtr<IUnknown>::Adopt(made);
+      scope.Commit();
+      *ppEnum = enumerator.Detach();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
+  });
 }
 
 STDMETHODIMP CTFResources::GenerateMoniker(BSTR bstrDCOMAddress, BSTR bstrInstanceName, BSTR* pbstrMoniker) {
-  if (pbstrMoniker == nullptr) return E_POINTER;
-  *pbstrMoniker = nullptr;
-  try {
-    *pbstrMoniker = tf::Utf8ToBstr(MonikerText(tf::BstrToUtf8(bstrDCOMAddress), tf::BstrToUtf8(bstrInstanceName)));
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-  return *pbstrMoniker != nullptr ? S_OK : E_OUTOFMEMORY;
+  return FinishCall(FailuresOf(session_), "ITFResources2::GenerateMoniker", [&]() -> HRESULT {
+    if (pbstrMoniker == nullptr) return E_POINTER;
+    *pbstrMoniker = nullptr;
+    try {
+      *pbstrMoniker = tf::Utf8ToBstr(MonikerText(tf::BstrToUtf8(bstrDCOMAddress), tf::BstrToUtf8(bstrInstanceName)));
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    return *pbstrMoniker != nullptr ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 }  // namespace tfs

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engineering/call_failures.h"
+
 namespace tfs {
 
 namespace {
@@ -44,51 +46,71 @@ TFS_LATE_BINDING_NOT_OFFERED(CTFSymbolTable)
 HRESULT CTFSymbolTable::NotOffered() const noexcept { return resource_ == nullptr ? E_FAIL : E_NOTIMPL; }
 
 STDMETHODIMP CTFSymbolTable::_NewEnum(IUnknown** ppEnum) {
-  Clear(ppEnum);
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable2::_NewEnum", [&]() -> HRESULT {
+    Clear(ppEnum);
+    return NotOffered();
+  });
 }
 
 STDMETHODIMP CTFSymbolTable::get_Resource(ITFResource2** pVal) {
-  Clear(pVal);
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable2::get_Resource", [&]() -> HRESULT {
+    Clear(pVal);
+    return NotOffered();
+  });
 }
 
-STDMETHODIMP CTFSymbolTable::DeleteSymbol(BSTR) { return NotOffered(); }
+STDMETHODIMP CTFSymbolTable::DeleteSymbol(BSTR) {
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable2::DeleteSymbol", [&]() -> HRESULT { return NotOffered(); });
+}
 
 STDMETHODIMP CTFSymbolTable::GetTimeStamp(BSTR, DATE* pdateTimeStamp) {
-  Clear(pdateTimeStamp);
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable2::GetTimeStamp", [&]() -> HRESULT {
+    Clear(pdateTimeStamp);
+    return NotOffered();
+  });
 }
 
-STDMETHODIMP CTFSymbolTable::DeleteRelicts(DATE) { return NotOffered(); }
+STDMETHODIMP CTFSymbolTable::DeleteRelicts(DATE) {
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable2::DeleteRelicts", [&]() -> HRESULT { return NotOffered(); });
+}
 
-STDMETHODIMP CTFSymbolTable::AddSymbol(BSTR, BSTR, LONG, BSTR, DATE, LONG, BSTR, LONG, LONG) { return NotOffered(); }
+STDMETHODIMP CTFSymbolTable::AddSymbol(BSTR, BSTR, LONG, BSTR, DATE, LONG, BSTR, LONG, LONG) {
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable2::AddSymbol", [&]() -> HRESULT { return NotOffered(); });
+}
 
 STDMETHODIMP CTFSymbolTable::UpdateSymbol(BSTR, BSTR, LONG, BSTR, DATE*, LONG, BSTR, LONG, LONG) {
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable2::UpdateSymbol", [&]() -> HRESULT { return NotOffered(); });
 }
 
 STDMETHODIMP CTFSymbolTable::GetSymbol(BSTR, BSTR* pbstrAddress, LONG* plDataType, BSTR* pbstrBlockType,
                                        DATE* pdateTimeStamp, LONG* plSource, BSTR* bstrConnection, LONG* plVisible,
                                        LONG* plAccess) {
-  Clear(pbstrAddress);
-  Clear(plDataType);
-  Clear(pbstrBlockType);
-  Clear(pdateTimeStamp);
-  Clear(plSource);
-  Clear(bstrConnection);
-  Clear(plVisible);
-  Clear(plAccess);
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable2::GetSymbol", [&]() -> HRESULT {
+    Clear(pbstrAddress);
+    Clear(plDataType);
+    Clear(pbstrBlockType);
+    Clear(pdateTimeStamp);
+    Clear(plSource);
+    Clear(bstrConnection);
+    Clear(plVisible);
+    Clear(plAccess);
+    return NotOffered();
+  });
 }
 
-STDMETHODIMP CTFSymbolTable::AddSymbol(BSTR, VARIANT, VARIANT) { return NotOffered(); }
+STDMETHODIMP CTFSymbolTable::AddSymbol(BSTR, VARIANT, VARIANT) {
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable3::AddSymbol", [&]() -> HRESULT { return NotOffered(); });
+}
 
-STDMETHODIMP CTFSymbolTable::UpdateSymbol(BSTR, VARIANT, VARIANT) { return NotOffered(); }
+STDMETHODIMP CTFSymbolTable::UpdateSymbol(BSTR, VARIANT, VARIANT) {
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable3::UpdateSymbol", [&]() -> HRESULT { return NotOffered(); });
+}
 
 STDMETHODIMP CTFSymbolTable::GetSymbol(BSTR, VARIANT, VARIANT* Attributes) {
-  if (Attributes != nullptr) VariantInit(Attributes);
-  return NotOffered();
+  return FinishCall(FailuresOf(resource_), "ITFSymbolTable3::GetSymbol", [&]() -> HRESULT {
+    if (Attributes != nullptr) VariantInit(Attributes);
+    return NotOffered();
+  });
 }
 
 }  // namespace tfs

@@ -89,17 +89,25 @@ HRESULT FailureRecord::Finish(const char* operation, HRESULT result) noexcept {
     cause_.clear();
     return result;
   }
+  return FinishFailed(operation, result);
+}
+
+HRESULT FailureRecord::FinishFailed(const char* operation, HRESULT result) noexcept {
   has_failure_ = true;
   try {
     char status[32];
     std::snprintf(status, sizeof status, " failed (0x%08X): ", static_cast<unsigned>(result));
+    std::string cause;
+    AppendOneLine(cause, cause_.empty() ? DescribeStatus(result) : std::string_view(cause_));
     std::string text = operation;
     text += status;
-    AppendOneLine(text, cause_.empty() ? DescribeStatus(result) : std::string_view(cause_));
+    text += cause;
     text_ = std::move(text);
+    last_cause_ = std::move(cause);
   } catch (...) {
     // What is left: the description alone (short texts need no allocation).
     text_.clear();
+    last_cause_.clear();
     try {
       text_ = DescribeStatus(E_OUTOFMEMORY);
     } catch (...) {

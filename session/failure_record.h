@@ -28,15 +28,22 @@ class FailureRecord {
   // "<operation> failed (0x%08X): <cause>", the cause being the one noted
   // or else a description of the status code. Hands back `result`.
   HRESULT Finish(const char* operation, HRESULT result) noexcept;
+  // The same for an operation that tells its failure by a success code
+  // (S_FALSE): `result` is recorded as a failure whatever its code.
+  HRESULT FinishFailed(const char* operation, HRESULT result) noexcept;
 
   // Whether a call has failed since the record was made.
   bool HasFailure() const noexcept { return has_failure_; }
   // The text of the last failure ("" when none).
   const std::string& Text() const noexcept { return text_; }
+  // The cause the text of the last failure gives, for a caller whose own
+  // failure is that of a call it made.
+  const std::string& LastCause() const noexcept { return last_cause_; }
 
  private:
   std::string cause_;
   std::string text_;
+  std::string last_cause_;
   bool has_failure_ = false;
 };
 

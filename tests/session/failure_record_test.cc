@@ -56,5 +56,25 @@ TEST(FailureRecordTest, AStatusWithoutADescriptionIsStillNamedByItsCode) {
   EXPECT_EQ(record.Text(), "GetNSEntries failed (0x800A0BD6): the call failed");
 }
 
+TEST(FailureRecordTest, AnOperationWhoseFailureIsFalseRecordsItWithTheCauseOfTheCallThatFailedInside) {
+  FailureRecord record;
+  record.NoteCause("UNIQUE constraint failed: Connection PLC1.Connection");
+  record.Finish("ITFConnections::Add", E_DATABASEERROR);
+  EXPECT_EQ(record.LastCause(), "UNIQUE constraint failed: Connection PLC1.Connection");
+
+  record.NoteCause(record.LastCause());
+  EXPECT_EQ(record.FinishFailed("AddControlEngine", S_FALSE), S_FALSE);
+  EXPECT_EQ(record.Text(),
+            "AddControlEngine failed (0x00000001): UNIQUE constraint failed: Connection PLC1.Connection");
+
+  // Without a noted cause the code is described; a plain Finish of S_FALSE
+  // stays a success.
+  record.FinishFailed("DeleteControlEngine", S_FALSE);
+  EXPECT_EQ(record.Text(), "DeleteControlEngine failed (0x00000001): the call failed");
+  EXPECT_EQ(record.LastCause(), "the call failed");
+  record.Finish("LookupVar", S_FALSE);
+  EXPECT_EQ(record.Text(), "DeleteControlEngine failed (0x00000001): the call failed");
+}
+
 }  // namespace
 }  // namespace tfs

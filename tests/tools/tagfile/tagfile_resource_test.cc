@@ -12,6 +12,7 @@ namespace tagfile_test {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
@@ -254,6 +255,24 @@ TEST_F(TagfileResourceTest, FailuresNameTheCauseAndLeaveTheFileAsItWas) {
     EXPECT_EQ(At(document, "/error/status"), c.status) << shown;
     EXPECT_EQ(json.err, "tagfile: " + At(document, "/error/message").get<std::string>() + "\n") << shown;
     EXPECT_EQ(ResourceState(path_), before) << shown;
+  }
+}
+
+TEST_F(TagfileResourceTest, ARefusedAddEndsWithTheCauseTheServerGives) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {{"resource", "add", path_, "P.L.C.1"}, ": E_ALREADYEXISTS (0xC0040211): a resource named 'PLC1' exists\n"},
+      {{"connection", "add", path_, "PLC1", "pn1"},
+       ": E_DATABASEERROR (0xC0040212): UNIQUE constraint failed: Connection PLC1.Connection\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.args[0] + " " + c.args[1];
+    const CommandResult plain = RunTagfile(c.args);
+    EXPECT_EQ(plain.exit_status, 1) << shown;
+    EXPECT_THAT(plain.err, EndsWith(c.cause)) << shown;
   }
 }
 
