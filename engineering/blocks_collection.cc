@@ -27,8 +27,6 @@ STDMETHODIMP_(ULONG) CTFBlocks::Release() {
   return left;
 }
 
-TFS_LATE_BINDING_NOT_OFFERED(CTFBlocks)
-
 STDMETHODIMP CTFBlocks::_NewEnum(IUnknown** ppEnum) {
   if (ppEnum != nullptr) *ppEnum = nullptr;
   return NotOffered();
