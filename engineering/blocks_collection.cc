@@ -29,8 +29,6 @@ STDMETHODIMP_(ULONG) CTFBlocks::Release() {
   return left;
 }
 
-TFS_LATE_BINDING_NOT_OFFERED(CTFBlocks)
-
 STDMETHODIMP CTFBlocks::_NewEnum(IUnknown** ppEnum) {
   return FinishCall(FailuresOf(resource_), "ITFBlocks2::_NewEnum", [&]() -> HRESULT {
     if (ppEnum != nullptr) *ppEnum = nullptr;

@@ -4,7 +4,7 @@
 // E_NOTIMPL, outs set to null.
 #pragma once
 
-#include "engineering/late_binding.h"
+#include "engineering/dispatch_tables.h"
 #include "session/module_count.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfserver/blocks.h"
@@ -13,7 +13,7 @@ namespace tfs {
 
 class CTFResource;
 
-class CTFBlocks final : public ITFBlocks2 {
+class CTFBlocks final : public tf::DualInterface<ITFBlocks2> {
  public:
   // One reference for the caller; null when memory runs out.
   static tf::ComPtr<CTFBlocks> Create(CTFResource* resource) noexcept;
@@ -21,8 +21,6 @@ class CTFBlocks final : public ITFBlocks2 {
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
-
-  TFS_DECLARE_LATE_BINDING();
 
   // --- ITFBlocks2
   STDMETHODIMP _NewEnum(IUnknown** ppEnum) override;

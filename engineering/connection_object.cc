@@ -60,8 +60,6 @@ STDMETHODIMP_(ULONG) CTFConnection::Release() {
   return left;
 }
 
-TFS_LATE_BINDING_NOT_OFFERED(CTFConnection)
-
 STDMETHODIMP CTFConnection::InterfaceSupportsErrorInfo(REFIID riid) {
   return riid == IID_ITFConnection ? S_OK : S_FALSE;
 }

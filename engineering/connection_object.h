@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engineering/late_binding.h"
+#include "engineering/dispatch_tables.h"
 #include "session/module_count.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfserver/connections.h"
@@ -18,7 +18,7 @@ namespace tfs {
 class CConnectionRecordSet;
 class CTFConnections;
 
-class CTFConnection final : public ITFConnection, public ISupportErrorInfo {
+class CTFConnection final : public tf::DualInterface<ITFConnection>, public ISupportErrorInfo {
  public:
   // One reference for the caller; null when memory runs out.
   static tf::ComPtr<CTFConnection> Create(CTFConnections* collection, const std::string& name) noexcept;
@@ -26,8 +26,6 @@ class CTFConnection final : public ITFConnection, public ISupportErrorInfo {
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
-
-  TFS_DECLARE_LATE_BINDING();
 
   // --- ITFConnection
   STDMETHODIMP get_Default(BSTR* pVal) override;

@@ -58,8 +58,6 @@ STDMETHODIMP_(ULONG) CTFConnections::Release() {
   return left;
 }
 
-TFS_LATE_BINDING_NOT_OFFERED(CTFConnections)
-
 STDMETHODIMP CTFConnections::InterfaceSupportsErrorInfo(REFIID riid) {
   return riid == IID_ITFConnections ? S_OK : S_FALSE;
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engineering/connection_object.h"
-#include "engineering/late_binding.h"
+#include "engineering/dispatch_tables.h"
 #include "engineering/row_collection.h"
 #include "session/module_count.h"
 #include "store/connection_record_set.h"
@@ -19,7 +19,7 @@ namespace tfs {
 
 class CTFResource;
 
-class CTFConnections final : public ITFConnections,
+class CTFConnections final : public tf::DualInterface<ITFConnections>,
                              public ISupportErrorInfo,
                              public RowCollection<CTFConnection, CConnectionRecordSet> {
  public:
@@ -29,8 +29,6 @@ class CTFConnections final : public ITFConnections,
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
-
-  TFS_DECLARE_LATE_BINDING();
 
   // --- ITFConnections
   STDMETHODIMP Add(BSTR bstrConnection, ITFConnection** ppConnection) override;

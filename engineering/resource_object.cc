@@ -89,8 +89,6 @@ STDMETHODIMP_(ULONG) CTFResource::Release() {
   return left;
 }
 
-TFS_LATE_BINDING_NOT_OFFERED(CTFResource)
-
 void CTFResource::Detach() noexcept {
   detached_ = true;
   // The children lose their back link before they are released: a client

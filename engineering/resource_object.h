@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "engineering/late_binding.h"
+#include "engineering/dispatch_tables.h"
 #include "session/module_count.h"
 #include "store/block_record_set.h"
 #include "store/bounds_record_set.h"
@@ -32,7 +32,7 @@ class CTFResources;
 class CTFSymbolTable;
 class FailureRecord;
 
-class CTFResource final : public ITFResource2 {
+class CTFResource final : public tf::DualInterface<ITFResource2> {
  public:
   // A new attached resource object named `name` with its three children,
   // linked to `collection` and reaching `database`; null when memory runs
@@ -44,9 +44,6 @@ class CTFResource final : public ITFResource2 {
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
-
-  // --- IDispatch
-  TFS_DECLARE_LATE_BINDING();
 
   // --- ITFResource2
   STDMETHODIMP get_Name(BSTR* pVal) override;

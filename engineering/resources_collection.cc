@@ -39,8 +39,6 @@ STDMETHODIMP_(ULONG) CTFResources::Release() {
   return left;
 }
 
-TFS_LATE_BINDING_NOT_OFFERED(CTFResources)
-
 void CTFResources::DetachAll() noexcept {
   objects_.DetachAll();
   rows_.reset();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engineering/dispatch_tables.h"
 #include "engineering/resource_object.h"
 #include "engineering/row_collection.h"
 #include "session/module_count.h"
@@ -21,7 +22,8 @@ namespace tfs {
 
 class TagFileSession;
 
-class CTFResources final : public ITFResources2, public RowCollection<CTFResource, CResourceRecordSet> {
+class CTFResources final : public tf::DualInterface<ITFResources2>,
+                           public RowCollection<CTFResource, CResourceRecordSet> {
  public:
   // A new collection with one reference for the caller, linked to `session`
   // and to the server object's `engineer` face (no reference on either);
@@ -32,9 +34,6 @@ class CTFResources final : public ITFResources2, public RowCollection<CTFResourc
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
-
-  // --- IDispatch
-  TFS_DECLARE_LATE_BINDING();
 
   // --- ITFResources2
   STDMETHODIMP _NewEnum(IUnknown** ppEnum) override;

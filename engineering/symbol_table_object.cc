@@ -41,8 +41,6 @@ STDMETHODIMP_(ULONG) CTFSymbolTable::Release() {
   return left;
 }
 
-TFS_LATE_BINDING_NOT_OFFERED(CTFSymbolTable)
-
 HRESULT CTFSymbolTable::NotOffered() const noexcept { return resource_ == nullptr ? E_FAIL : E_NOTIMPL; }
 
 STDMETHODIMP CTFSymbolTable::_NewEnum(IUnknown** ppEnum) {

@@ -2,9 +2,11 @@
 // ITFSymbolTable2 and ITFSymbolTable3. It links back to its resource without
 // a reference; without it (the resource detached) every call fails with
 // E_FAIL. Its operations are not offered yet: E_NOTIMPL, outs set to null.
+// Each face answers late-bound calls from its own interface's table; the
+// object's IDispatch is the ITFSymbolTable2 face.
 #pragma once
 
-#include "engineering/late_binding.h"
+#include "engineering/dispatch_tables.h"
 #include "session/module_count.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfserver/symbol_table.h"
@@ -13,7 +15,7 @@ namespace tfs {
 
 class CTFResource;
 
-class CTFSymbolTable final : public ITFSymbolTable2, public ITFSymbolTable3 {
+class CTFSymbolTable final : public tf::DualInterface<ITFSymbolTable2>, public tf::DualInterface<ITFSymbolTable3> {
  public:
   // One reference for the caller; null when memory runs out.
   static tf::ComPtr<CTFSymbolTable> Create(CTFResource* resource) noexcept;
@@ -21,8 +23,6 @@ class CTFSymbolTable final : public ITFSymbolTable2, public ITFSymbolTable3 {
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
-
-  TFS_DECLARE_LATE_BINDING();
 
   // --- ITFSymbolTable2 and ITFSymbolTable3
   STDMETHODIMP _NewEnum(IUnknown** ppEnum) override;

@@ -364,7 +364,8 @@ TEST_F(ResourcesTest, TheCollectionIsOneDispatchObject) {
   EXPECT_EQ(count, 0u);
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(L"Count");
-  EXPECT_EQ(resources_->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), E_NOTIMPL);
+  EXPECT_EQ(resources_->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+  EXPECT_EQ(id, 1);
 }
 
 }  // namespace
