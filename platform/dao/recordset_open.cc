@@ -31,7 +31,7 @@ bool Recordset::IsOpen() const { return state_->connection != nullptr && state_-
 
 void Recordset::Close() { state_->Release(); }
 
-Recordset::State::~State() { Release(); }
+RecordsetState::~RecordsetState() { Release(); }
 
 void Recordset::State::Release() noexcept {
   if (connection != nullptr) connection->Detach(this);

@@ -60,10 +60,8 @@ void BindSeek(Statement& statement, int& next, const SeekCondition& seek, const 
 
 }  // namespace rs
 
-// Declared inside the exported Recordset; hidden here, since its members are
-// the layer's internals.
-struct __attribute__((visibility("hidden"))) Recordset::State final : ConnectionDependent {
-  ~State();
+struct RecordsetState final : ConnectionDependent {
+  ~RecordsetState();
 
   // --- open (recordset_open.cc) ---
   std::shared_ptr<Connection> connection;  // null once closed

@@ -12,6 +12,11 @@
 #include "tfplatform/dao/value.h"
 #include "tfplatform/exports.h"
 
+// Internal to libtfplatform.so: declared before the exported part.
+namespace tf::dao {
+struct RecordsetState;
+}  // namespace tf::dao
+
 TFPLATFORM_EXPORTS_BEGIN
 
 namespace tf::dao {
@@ -124,7 +129,7 @@ class Recordset {
   Recordset(const Recordset&) = delete;
   Recordset& operator=(const Recordset&) = delete;
 
-  struct State;
+  using State = RecordsetState;
 
  private:
   explicit Recordset(std::unique_ptr<State> state);
