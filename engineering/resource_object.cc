@@ -367,59 +367,37 @@ STDMETHODIMP CTFResource::put_Default(BSTR newVal) {
   });
 }
 
+template <class Interface>
+HRESULT CTFResource::HandOutLink(std::type_identity_t<Interface>* link, Interface** out) const noexcept {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (detached_ || link == nullptr) return E_FAIL;
+  *out = link;
+  link->AddRef();
+  return S_OK;
+}
+
 STDMETHODIMP CTFResource::get_Blocks(ITFBlocks2** pVal) {
-  return FinishCall(Failures(), "ITFResource2::get_Blocks", [&]() -> HRESULT {
-    if (pVal == nullptr) return E_POINTER;
-    *pVal = nullptr;
-    if (detached_) return E_FAIL;
-    *pVal = blocks_.Get();
-    (*pVal)->AddRef();
-    return S_OK;
-  });
+  return FinishCall(Failures(), "ITFResource2::get_Blocks", [&] { return HandOutLink(blocks_.Get(), pVal); });
 }
 
 STDMETHODIMP CTFResource::get_SymbolTable(ITFSymbolTable2** pVal) {
-  return FinishCall(Failures(), "ITFResource2::get_SymbolTable", [&]() -> HRESULT {
-    if (pVal == nullptr) return E_POINTER;
-    *pVal = nullptr;
-    if (detached_) return E_FAIL;
-    *pVal = symbol_table_.Get();
-    (*pVal)->AddRef();
-    return S_OK;
-  });
+  return FinishCall(Failures(), "ITFResource2::get_SymbolTable",
+                    [&] { return HandOutLink(symbol_table_.Get(), pVal); });
 }
 
 STDMETHODIMP CTFResource::get_SymbolTable3(ITFSymbolTable3** pVal) {
-  return FinishCall(Failures(), "ITFResource2::get_SymbolTable3", [&]() -> HRESULT {
-    if (pVal == nullptr) return E_POINTER;
-    *pVal = nullptr;
-    if (detached_) return E_FAIL;
-    *pVal = symbol_table_.Get();
-    (*pVal)->AddRef();
-    return S_OK;
-  });
+  return FinishCall(Failures(), "ITFResource2::get_SymbolTable3",
+                    [&] { return HandOutLink(symbol_table_.Get(), pVal); });
 }
 
 STDMETHODIMP CTFResource::get_Connections(ITFConnections** pVal) {
-  return FinishCall(Failures(), "ITFResource2::get_Connections", [&]() -> HRESULT {
-    if (pVal == nullptr) return E_POINTER;
-    *pVal = nullptr;
-    if (detached_) return E_FAIL;
-    *pVal = connections_.Get();
-    (*pVal)->AddRef();
-    return S_OK;
-  });
+  return FinishCall(Failures(), "ITFResource2::get_Connections", [&] { return HandOutLink(connections_.Get(), pVal); });
 }
 
 STDMETHODIMP CTFResource::get_Engineer(ITFEngineer2** pVal) {
-  return FinishCall(Failures(), "ITFResource2::get_Engineer", [&]() -> HRESULT {
-    if (pVal == nullptr) return E_POINTER;
-    *pVal = nullptr;
-    if (detached_ || collection_ == nullptr || collection_->Engineer() == nullptr) return E_FAIL;
-    *pVal = collection_->Engineer();
-    (*pVal)->AddRef();
-    return S_OK;
-  });
+  return FinishCall(Failures(), "ITFResource2::get_Engineer",
+                    [&] { return HandOutLink(collection_ != nullptr ? collection_->Engineer() : nullptr, pVal); });
 }
 
 STDMETHODIMP CTFResource::Delete() {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engineering/dispatch_tables.h"
 #include "session/module_count.h"
@@ -105,6 +106,10 @@ class CTFResource final : public tf::DualInterface<ITFResource2> {
   HRESULT WriteText(std::string store::ResourceRow::*column, BSTR value);
   // The cursors on the resource's own tables, before they are dropped.
   void CloseTableCursors() noexcept;
+  // A link getter's answer: `link` with a reference for the caller, or
+  // E_FAIL (and null) once detached.
+  template <class Interface>
+  HRESULT HandOutLink(std::type_identity_t<Interface>* link, Interface** out) const noexcept;
 
   ModuleObjectToken module_object_;
   ULONG references_ = 1;
