@@ -143,8 +143,12 @@ void Recordset::State::RequireCurrent() {
   Connection& conn = Live();
   if (bof || eof) ThrowDaoError(ErrorNumber::kNoCurrentRecord, "No current record.");
   if (deleted) ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
-  const rs::Stamp stamp = Now();
-  if (current < 0 || stamp != window_stamp) {
+  // A storage failure while the row is read rolls the operation back, which
+  // changes the table under the read: the row is then read again.
+  constexpr int kReads = 3;
+  rs::Stamp stamp = Now();
+  for (int read = 0; current < 0 || stamp != window_stamp; ++read) {
+    if (read == kReads) ThrowDaoError(ErrorNumber::kGeneric, "The table kept changing while its row was read.");
     DropWindow();
     // By identity, without the set's filter: a row changed so that it no
     // longer matches stays the current row, as it did in the old engine.
@@ -158,6 +162,7 @@ void Recordset::State::RequireCurrent() {
       ThrowDaoError(ErrorNumber::kRecordDeleted, "Record is deleted.");
     }
     Land(Way::kForward, 0, stamp);
+    stamp = Now();
   }
   TF_INVARIANT(current >= 0 && window_stamp == Now(),
                "a row is served only from a window read since its table changed");

@@ -298,7 +298,8 @@ TEST_F(ResourcesTest, AddWritesTheConnectionsItIsGivenAndMakesTheFirstTheDefault
   int n = 0;
   for (const ConnectionsCase& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::string name = "R" + std::to_string(++n);
+    std::string name = "R";
+    name += std::to_string(++n);
     const VARIANT* connections = arguments[c.label];
     ASSERT_NE(connections, nullptr);
     tf::ComPtr<ITFResource2> resource;
@@ -336,7 +337,8 @@ TEST_F(ResourcesTest, GenerateMonikerBuildsTheHostFormUnlessTheAddressIsExactlyL
     ASSERT_EQ(resources_->GenerateMoniker(Text(c.address).Get(), Text(c.instance).Get(), moniker.Put()), S_OK);
     EXPECT_EQ(moniker.ToUtf8(), c.moniker);
     // Add writes the same text into the Moniker column.
-    const std::string name = "M" + std::to_string(&c - cases.data());
+    std::string name = "M";
+    name += std::to_string(&c - cases.data());
     tf::ComPtr<ITFResource2> resource;
     ASSERT_EQ(Add(name, &resource, nullptr, nullptr, c.address, c.instance), S_OK);
     EXPECT_EQ(Read(resource.Get(), &ITFResource2::get_Moniker), c.moniker);

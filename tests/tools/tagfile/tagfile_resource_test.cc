@@ -145,7 +145,7 @@ TEST_F(TagfileResourceTest, SetWritesTheNamedPropertiesAndLeavesTheOthers) {
   };
   int file = 0;
   for (const Case& c : cases) {
-    path_ = Prepare("set" + std::to_string(++file) + ".ssd");
+    path_ = Prepare(std::string("set").append(std::to_string(++file)).append(".ssd"));
     std::vector<std::string> args = {"resource", "set", path_, "PLC2"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const nlohmann::json document = Json(args);
