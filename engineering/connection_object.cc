@@ -5,11 +5,10 @@
 
 #include "engineering/call_failures.h"
 #include "engineering/connections_collection.h"
-#include "engineering/lock_wait.h"
+#include "engineering/default_mark.h"
 #include "engineering/resource_object.h"
 #include "store/sql_text.h"
 #include "tfplatform/com/text.h"
-#include "tfplatform/dao/write_transaction.h"
 
 namespace tfs {
 
@@ -126,30 +125,10 @@ HRESULT CTFConnection::SetDefault(const std::string& value) noexcept {
       DetachSelf();
       return E_FAIL;
     }
-    {
-      // All rows change together or none does: a failure halfway would leave
-      // two defaults or none. Ended before the operation commits.
-      tf::dao::WriteTransaction write(*collection_->Resource()->GetDatabase(), kEngineeringLockWait);
-      try {
-        if (rows.GetRecordCount() > 0) {
-          for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-            rows.Edit();
-            rows.m_DefaultConnection = "False";
-            rows.Update();
-          }
-        }
-        if (!rows.FindFirst(RowFilter(value))) {
-          DetachSelf();
-          return E_FAIL;
-        }
-        rows.Edit();
-        rows.m_DefaultConnection = "True";
-        rows.Update();
-      } catch (...) {
-        AbandonEdit(rows);
-        throw;
-      }
-      write.Commit();
+    if (!MarkTheOnlyDefault(*collection_->Resource()->GetDatabase(), rows, &store::ConnectionRow::m_DefaultConnection,
+                            RowFilter(value))) {
+      DetachSelf();
+      return E_FAIL;
     }
     scope.Commit();
     return S_OK;

@@ -6,6 +6,7 @@
 #include "engineering/blocks_collection.h"
 #include "engineering/call_failures.h"
 #include "engineering/connections_collection.h"
+#include "engineering/default_mark.h"
 #include "engineering/lock_wait.h"
 #include "engineering/resources_collection.h"
 #include "engineering/symbol_table_object.h"
@@ -334,30 +335,9 @@ STDMETHODIMP CTFResource::put_Default(BSTR newVal) {
         Detach();
         return E_FAIL;
       }
-      {
-        // All rows change together or none does: a failure halfway would leave
-        // two defaults or none. Ended before the operation commits.
-        tf::dao::WriteTransaction write(*database_, kEngineeringLockWait);
-        try {
-          if (rows.GetRecordCount() > 0) {
-            for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-              rows.Edit();
-              rows.m_DefaultResource = "False";
-              rows.Update();
-            }
-          }
-          if (!rows.FindFirst(filter)) {
-            Detach();
-            return E_FAIL;
-          }
-          rows.Edit();
-          rows.m_DefaultResource = "True";
-          rows.Update();
-        } catch (...) {
-          AbandonEdit(rows);
-          throw;
-        }
-        write.Commit();
+      if (!MarkTheOnlyDefault(*database_, rows, &ResourceRow::m_DefaultResource, filter)) {
+        Detach();
+        return E_FAIL;
       }
       scope.Commit();
       return S_OK;
