@@ -114,8 +114,8 @@ TEST_F(TagfileSymbolTest, SetChangesOnlyTheNamedColumns) {
     const nlohmann::json document = Json(args);
     EXPECT_EQ(At(document, "/changed"), c.changed) << c.options[0];
     EXPECT_EQ(Sqlite(path_,
-                     "SELECT [Address], [Data Type], [Access], [Visible], [Connection], [EUHi], [EULo] "
-                     "FROM [Tag List PLC1] WHERE [Symbol Name] = 'Motor'"),
+                     "SELECT IFNULL([Address], ''), [Data Type], [Access], [Visible], IFNULL([Connection], ''), "
+                     "[EUHi], [EULo] FROM [Tag List PLC1] WHERE [Symbol Name] = 'Motor'"),
               c.row)
         << c.options[0];
     EXPECT_EQ(At(document, "/symbol"), At(Json({"symbol", "get", path_, "PLC1", "Motor"}), "/symbol"));
@@ -175,8 +175,8 @@ TEST_F(TagfileSymbolTest, BlocksAreAddedChangedListedAndDeletedWithTheirMembers)
                 .value("block", ""),
             "DB10");
   EXPECT_EQ(Sqlite(path_,
-                   "SELECT [Level], [Symbol Name], [Data Type], [Block Type], [Size], [Offset], [Array Dims], "
-                   "[Connection] FROM [Structure PLC2] ORDER BY [ID]"),
+                   "SELECT [Level], [Symbol Name], [Data Type], IFNULL([Block Type], ''), [Size], [Offset], "
+                   "[Array Dims], IFNULL([Connection], '') FROM [Structure PLC2] ORDER BY [ID]"),
             "1|Line 1|64|DB10|48|0|0|---;2|Level|4||16|0|0|PN1;2|Pumps|32|UDT1|32|16|2|;3|Speed|5||16|0|0|;"
             "2|Timer|32|FB2|8|48|0|---;");
   EXPECT_EQ(Sqlite(path_,
