@@ -34,16 +34,16 @@ constexpr auto kVisible = std::to_array<Named>({{ITEM_VISIBLE, "yes"}, {ITEM_NOT
 constexpr auto kSource =
     std::to_array<Named>({{SOURCE_MAPPED, "mapped"}, {SOURCE_EDITED, "edited"}, {SOURCE_INSERTED, "inserted"}});
 
-template <std::size_t N>
-std::string WordOf(const std::array<Named, N>& table, LONG code) {
+template <std::size_t kCount>
+std::string WordOf(const std::array<Named, kCount>& table, LONG code) {
   for (const Named& entry : table) {
     if (entry.code == code) return std::string(entry.name);
   }
   return {};
 }
 
-template <std::size_t N>
-LONG CodeOf(const std::array<Named, N>& table, std::string_view option, std::string_view text) {
+template <std::size_t kCount>
+LONG CodeOf(const std::array<Named, kCount>& table, std::string_view option, std::string_view text) {
   std::string words;
   for (const Named& entry : table) {
     if (entry.name == text) return entry.code;
