@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Symbols asked about per side, spread evenly over the resources and over
-// each Tag List; reads and writes per repetition.
+// each Tag List; reads per repetition, and the writes a repetition's time is
+// counted for (two per symbol).
 constexpr long kSpread = 1000;
 constexpr int kReads = 20'000;
 constexpr int kWrites = 2'000;
@@ -28,7 +29,7 @@ constexpr int kWrites = 2'000;
 struct Target {
   std::size_t table;  // index into Side::tables
   tf::Bstr name;
-  LONG access;  // the symbol's own, written back by the update
+  LONG access;  // the symbol's own, written back after the update that changes it
 };
 
 std::string Text(sqlite3_stmt* statement, int column) {
@@ -106,17 +107,22 @@ struct Side {
     return watch.Seconds();
   }
 
-  // Each update writes the access the symbol has, so the data set stays as
-  // it was; every call is an operation of its own (one commit).
+  // Each symbol's access is changed, then written back, so the data set is
+  // as it was after every repetition; every call is an operation of its own
+  // (one commit). The time is scaled to kWrites calls, as the sides may ask
+  // about a few symbols more or less.
   double Writes() const {
     Stopwatch watch;
-    for (int i = 0; i < kWrites; ++i) {
-      const Target& target = targets[static_cast<std::size_t>(i) % targets.size()];
-      Check(tables[target.table]->UpdateSymbol(target.name.Get(), nullptr, TYPE_NOCHANGE, nullptr, nullptr,
-                                               SOURCE_NOCHANGE, nullptr, ITEM_NOCHANGE, target.access),
-            "ITFSymbolTable2::UpdateSymbol");
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const Target& target : targets) {
+        const LONG other = target.access == ACCESS_BOTH ? ACCESS_READABLE : ACCESS_BOTH;
+        Check(tables[target.table]->UpdateSymbol(target.name.Get(), nullptr, TYPE_NOCHANGE, nullptr, nullptr,
+                                                 SOURCE_NOCHANGE, nullptr, ITEM_NOCHANGE,
+                                                 pass == 0 ? other : target.access),
+              "ITFSymbolTable2::UpdateSymbol");
+      }
     }
-    return watch.Seconds();
+    return watch.Seconds() * kWrites / (2.0 * static_cast<double>(targets.size()));
   }
 };
 
