@@ -367,9 +367,7 @@ const auto kGroups = std::to_array<CommandGroup>({
     {"symbol", "symbol add|get|set|delete FILE RESOURCE NAME [OPTIONS]", "add, show, change or delete a symbol",
      "Reads and changes the symbols of the resource RESOURCE of FILE through the\n"
      "server's symbol table: 'add' adds one, 'get' shows its columns, 'set' changes\n"
-     "them, 'delete' removes it. A command that finds FILE being written by another\n"
-     "program waits up to 10 seconds for it, then fails and leaves FILE as it was.\n"
-     "'tagfile symbol COMMAND --help' describes one."},
+     "them, 'delete' removes it. 'tagfile symbol COMMAND --help' describes one."},
     {"block", "block add|get|set|delete FILE RESOURCE BLOCKTYPE [OPTIONS]", "add, show, change or delete a data block",
      "Reads and changes the data blocks of the resource RESOURCE of FILE through the\n"
      "server's blocks collection: 'add' adds one, 'get' shows it, 'set' changes it,\n"
