@@ -82,9 +82,7 @@ void CTFBlock::DetachSelf() noexcept {
   DetachFromCollection();
 }
 
-CTFResource* CTFBlock::Resource() const noexcept {
-  return IsDetached() ? nullptr : collection_->Resource();
-}
+CTFResource* CTFBlock::Resource() const noexcept { return IsDetached() ? nullptr : collection_->Resource(); }
 
 bool CTFBlock::FindBlockRowOrDetach(CBlockRecordSet& blocks) {
   if (blocks.FindFirst(BlockRowFilter(name_))) return true;
@@ -327,10 +325,10 @@ STDMETHODIMP CTFBlock::Delete() {
         std::string range = "[ID] >= " + std::to_string(members.m_ID);
         if (members.FindNext("[Level] <= 1")) range += " AND [ID] < " + std::to_string(members.m_ID);
         blocks.Delete();
-        database.Execute(
-            "DELETE FROM " + store::BracketedTableName(store::ResourceTable::kStructure, resource->Name()) +
-                " WHERE " + range,
-            tf::dao::dbFailOnError);
+        database.Execute("DELETE FROM " +
+                             store::BracketedTableName(store::ResourceTable::kStructure, resource->Name()) + " WHERE " +
+                             range,
+                         tf::dao::dbFailOnError);
         write.Commit();
       }
       scope.Commit();

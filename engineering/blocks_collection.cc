@@ -11,8 +11,8 @@
 #include "engineering/resource_object.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/dao/write_transaction.h"
-#include "tfserver/status_codes.h"
 #include "tfserver/constants.h"
+#include "tfserver/status_codes.h"
 
 namespace tfs {
 
@@ -30,8 +30,7 @@ tf::ComPtr<CTFBlocks> CTFBlocks::Create(CTFResource* resource) noexcept {
   return tf::ComPtr<CTFBlocks>::Adopt(new (std::nothrow) CTFBlocks(resource));
 }
 
-CTFBlocks::CTFBlocks(CTFResource* resource) noexcept
-    : RowCollection(&BlockRow::m_BlockType), resource_(resource) {}
+CTFBlocks::CTFBlocks(CTFResource* resource) noexcept : RowCollection(&BlockRow::m_BlockType), resource_(resource) {}
 
 CTFBlocks::~CTFBlocks() { objects_.DetachAll(); }
 
@@ -205,8 +204,7 @@ void CTFBlocks::AddRows(const std::string& block_type, DATE time_stamp, const st
   write.Commit();
 }
 
-STDMETHODIMP CTFBlocks::Add(BSTR bstrBlockType, DATE dateTimeStamp, BSTR bstrTagName, LONG lSize,
-                            ITFBlock2** ppBlock) {
+STDMETHODIMP CTFBlocks::Add(BSTR bstrBlockType, DATE dateTimeStamp, BSTR bstrTagName, LONG lSize, ITFBlock2** ppBlock) {
   FailureRecord* const failures = FailuresOf(resource_);
   return FinishCall(failures, "ITFBlocks2::Add", [&]() -> HRESULT {
     if (ppBlock == nullptr) return E_POINTER;

@@ -53,8 +53,7 @@ class CTFBlocks final : public tf::DualInterface<ITFBlocks2>, public RowCollecti
   tf::ComPtr<CTFBlock> MakeObject(const std::string& key) override;
   IUnknown* EnumOwner() noexcept override { return static_cast<ITFBlocks2*>(this); }
   // Writes the new block's two rows, all or nothing, and lists `block`.
-  void AddRows(const std::string& block_type, DATE time_stamp, const std::string& tag_name, LONG size,
-               CTFBlock* block);
+  void AddRows(const std::string& block_type, DATE time_stamp, const std::string& tag_name, LONG size, CTFBlock* block);
 
   ModuleObjectToken module_object_;
   ULONG references_ = 1;

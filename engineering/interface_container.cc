@@ -123,6 +123,7 @@ HRESULT InterfaceContainer::Append(NewMember& member, LONG level, const VARIANT&
     if (child) children_.reserve(children_.size() + 1);
     tf::dao::OperationScope scope(resource->GetDatabase());
     AppendMember(*resource, member, bounds);
+    scope.Commit();
     if (child) {
       // After every entry whose offset is not greater: equal offsets keep
       // the order they were made in.
@@ -130,7 +131,6 @@ HRESULT InterfaceContainer::Append(NewMember& member, LONG level, const VARIANT&
                                           [](LONG offset, const Child& entry) { return offset < entry.offset; });
       children_.insert(place, Child{member.offset, std::move(child)});
     }
-    scope.Commit();
     return S_OK;
   } catch (...) {
     return CaughtStatus(E_DATABASEERROR, failures);

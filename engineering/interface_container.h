@@ -73,9 +73,9 @@ class InterfaceContainer final : public tf::DualInterface<ITFInterface2> {
 
   ModuleObjectToken module_object_;
   ULONG references_ = 1;
-  CTFBlock* block_;               // no reference
-  InterfaceContainer* parent_;    // no reference; null for the root container
-  std::vector<Child> children_;   // by ascending offset, equal offsets in the order made
+  CTFBlock* block_;              // no reference
+  InterfaceContainer* parent_;   // no reference; null for the root container
+  std::vector<Child> children_;  // by ascending offset, equal offsets in the order made
   bool invalid_ = false;
 };
 

@@ -16,8 +16,8 @@ class CTFResource;
 // values (no address, both access rights, visible, no range, updated).
 struct NewMember {
   LONG level = 0;
-  std::string name;  // null when empty
-  LONG data_type = 0;  // its low 8 bits are stored
+  std::string name;        // null when empty
+  LONG data_type = 0;      // its low 8 bits are stored
   std::string block_type;  // null when empty
   LONG size = 0;
   LONG offset = 0;  // bits inside the parent

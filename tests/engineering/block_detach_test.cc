@@ -32,9 +32,7 @@ std::vector<Call> ContainerCalls(const std::string& name, tf::ComPtr<ITFInterfac
       {name + ".Block",
        [container](Held& h, void** out) { return (h.*container)->get_Block(reinterpret_cast<ITFBlock2**>(out)); }},
       {name + ".Parent",
-       [container](Held& h, void** out) {
-         return (h.*container)->get_Parent(reinterpret_cast<ITFInterface2**>(out));
-       }},
+       [container](Held& h, void** out) { return (h.*container)->get_Parent(reinterpret_cast<ITFInterface2**>(out)); }},
       {name + ".AddTerminal",
        [container](Held& h, void**) {
          return (h.*container)->AddTerminal(Text("x").Get(), 2, 0, 16, TYPE_INT, nullptr, *tf::Variant().Get());
@@ -47,14 +45,15 @@ std::vector<Call> ContainerCalls(const std::string& name, tf::ComPtr<ITFInterfac
        false},
       {name + ".AddStruct",
        [container](Held& h, void** out) {
-         return (h.*container)->AddStruct(Text("x").Get(), 2, 0, 16, Text("T").Get(), Text("").Get(),
-                                          *tf::Variant().Get(), reinterpret_cast<ITFInterface2**>(out));
+         return (h.*container)
+             ->AddStruct(Text("x").Get(), 2, 0, 16, Text("T").Get(), Text("").Get(), *tf::Variant().Get(),
+                         reinterpret_cast<ITFInterface2**>(out));
        }},
       {name + ".InsertSymbol",
        [container](Held& h, void**) {
          tf::Variant errors;
-         return (h.*container)->InsertSymbol(Text("PLC1\\Tank\\x").Get(), *tf::Variant().Get(),
-                                             *tf::Variant().Get(), errors.Put());
+         return (h.*container)
+             ->InsertSymbol(Text("PLC1\\Tank\\x").Get(), *tf::Variant().Get(), *tf::Variant().Get(), errors.Put());
        },
        false},
   };
@@ -76,8 +75,7 @@ std::vector<Call> Calls() {
        [](Held& h, void** out) {
          return h.blocks->Add(Text("DB9").Get(), kBlockDate, Text("T").Get(), 4, reinterpret_cast<ITFBlock2**>(out));
        }},
-      {"Blocks._NewEnum",
-       [](Held& h, void** out) { return h.blocks->_NewEnum(reinterpret_cast<IUnknown**>(out)); }},
+      {"Blocks._NewEnum", [](Held& h, void** out) { return h.blocks->_NewEnum(reinterpret_cast<IUnknown**>(out)); }},
       {"Block.TimeStamp",
        [](Held& h, void**) {
          DATE d = 1;
@@ -110,8 +108,8 @@ std::vector<Call> Calls() {
        },
        false},
   };
-  for (auto [name, member] : {std::pair{"Root", &Held::root}, std::pair{"Child", &Held::child},
-                              std::pair{"Grandchild", &Held::grandchild}}) {
+  for (auto [name, member] :
+       {std::pair{"Root", &Held::root}, std::pair{"Child", &Held::child}, std::pair{"Grandchild", &Held::grandchild}}) {
     for (Call& call : ContainerCalls(name, member)) calls.push_back(std::move(call));
   }
   return calls;
@@ -125,9 +123,9 @@ class BlockDetachTest : public BlockTest {
     h.block = AddBlock("DB1", "Tank", 8);
     h.root = InterfaceOf(h.block.Get());
     tf::Variant none;
-    EXPECT_EQ(h.root->AddStruct(Text("s").Get(), 2, 0, 32, Text("UDT1").Get(), Text("").Get(), *none.Get(),
-                                h.child.Put()),
-              S_OK);
+    EXPECT_EQ(
+        h.root->AddStruct(Text("s").Get(), 2, 0, 32, Text("UDT1").Get(), Text("").Get(), *none.Get(), h.child.Put()),
+        S_OK);
     EXPECT_EQ(h.child->AddStruct(Text("t").Get(), 3, 0, 16, Text("UDT2").Get(), Text("").Get(), *none.Get(),
                                  h.grandchild.Put()),
               S_OK);
@@ -218,9 +216,9 @@ TEST_F(BlockDetachTest, EveryObjectCountsInTheModuleWhileItLives) {
     ASSERT_EQ(blocks->Add(Text("DB1").Get(), kBlockDate, Text("T").Get(), 4, block.Put()), S_OK);
     tf::ComPtr<ITFInterface2> root = InterfaceOf(block.Get());
     tf::ComPtr<ITFInterface2> child;
-    ASSERT_EQ(root->AddStruct(Text("s").Get(), 2, 0, 8, Text("T").Get(), Text("").Get(), *tf::Variant().Get(),
-                              child.Put()),
-              S_OK);
+    ASSERT_EQ(
+        root->AddStruct(Text("s").Get(), 2, 0, 8, Text("T").Get(), Text("").Get(), *tf::Variant().Get(), child.Put()),
+        S_OK);
     // The block, its root container and the child container.
     EXPECT_EQ(ModuleObjectCount(), with_resource + 3);
     ASSERT_EQ(resource->Delete(), S_OK);

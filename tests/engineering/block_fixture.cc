@@ -6,8 +6,7 @@
 namespace tfs::engineering_test {
 
 tf::Variant DimensionsVariant(const std::vector<std::pair<LONG, LONG>>& pairs, LONG first_lower, LONG pair_lower) {
-  tf::SafeArray array =
-      tf::SafeArray::Create2D(VT_I4, first_lower, static_cast<ULONG>(pairs.size()), pair_lower, 2);
+  tf::SafeArray array = tf::SafeArray::Create2D(VT_I4, first_lower, static_cast<ULONG>(pairs.size()), pair_lower, 2);
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     LONG at[2] = {first_lower + static_cast<LONG>(i), pair_lower};
     LONG low = pairs[i].first;
@@ -32,8 +31,8 @@ void BlockTest::TearDown() {
   EngineeringTest::TearDown();
 }
 
-tf::ComPtr<ITFBlock2> BlockTest::AddBlock(const std::string& type, const std::string& tag, LONG size,
-                                          HRESULT expected, DATE date) {
+tf::ComPtr<ITFBlock2> BlockTest::AddBlock(const std::string& type, const std::string& tag, LONG size, HRESULT expected,
+                                          DATE date) {
   tf::ComPtr<ITFBlock2> block;
   EXPECT_EQ(blocks_->Add(Text(type).Get(), date, Text(tag).Get(), size, block.Put()), expected)
       << type << ": " << LastFailure();
@@ -73,17 +72,16 @@ std::string BlockTest::StructureRows() const {
       "Access, Visible, EUHi, EULo, Updated FROM [Structure PLC1] ORDER BY ID");
 }
 
-std::string BlockTest::StructureLevels() const {
-  return Raw("SELECT ID, Level FROM [Structure PLC1] ORDER BY ID");
-}
+std::string BlockTest::StructureLevels() const { return Raw("SELECT ID, Level FROM [Structure PLC1] ORDER BY ID"); }
 
 std::string BlockTest::BoundsRows() const {
   return Raw("SELECT ID, Dimension, [Low Bound], [High Bound] FROM [Bounds PLC1] ORDER BY ID, Dimension");
 }
 
 void BlockTest::RawMembers(LONG first, LONG last) const {
-  ASSERT_EQ(Raw("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(first) + " UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                std::to_string(last) + ") INSERT INTO [Structure PLC1] (ID, Level, [Symbol Name]) SELECT i, 2, 'm' || i FROM n"),
+  ASSERT_EQ(Raw("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(first) +
+                " UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(last) +
+                ") INSERT INTO [Structure PLC1] (ID, Level, [Symbol Name]) SELECT i, 2, 'm' || i FROM n"),
             "");
 }
 

@@ -66,9 +66,7 @@ TEST_F(BlockInterfaceTest, EachAppendWritesEveryColumnOfItsMemberRow) {
     std::string row;  // from Level on
   } cases[] = {
       {"AddTerminal",
-       [&] {
-         return root_->AddTerminal(Text("a").Get(), 2, 16, 16, TYPE_INT, Text("PN1").Get(), *none.Get());
-       },
+       [&] { return root_->AddTerminal(Text("a").Get(), 2, 16, 16, TYPE_INT, Text("PN1").Get(), *none.Get()); },
        "2|a|5|NULL|16|16|0|NULL|PN1|3|2|0.0|0.0|1"},
       {"AddTerminal without a name or a connection",
        [&] { return root_->AddTerminal(Text("").Get(), 3, 0, 1, TYPE_BOOL, nullptr, *none.Get()); },
@@ -79,8 +77,7 @@ TEST_F(BlockInterfaceTest, EachAppendWritesEveryColumnOfItsMemberRow) {
                                    *none.Get());
        },
        "2|c|52|NULL|8|0|0|NULL|NULL|3|2|0.0|0.0|1"},
-      {"AddBlock",
-       [&] { return root_->AddBlock(Text("call").Get(), 2, 32, 64, Text("FB5").Get(), *none.Get()); },
+      {"AddBlock", [&] { return root_->AddBlock(Text("call").Get(), 2, 32, 64, Text("FB5").Get(), *none.Get()); },
        "2|call|32|FB5|64|32|0|NULL|---|3|2|0.0|0.0|1"},
       {"AddBlock without a type name",
        [&] { return root_->AddBlock(Text("call2").Get(), 2, 0, 8, Text("").Get(), *none.Get()); },
@@ -212,9 +209,9 @@ TEST_F(BlockInterfaceTest, WhatIsNoDimensionsArgumentOrNoMemberLevelIsRefusedBef
     EXPECT_EQ(Terminal(root_.Get(), "m", 2, *dimensions.Get()), E_INVALIDARG);
     EXPECT_EQ(root_->AddBlock(Text("b").Get(), 2, 0, 8, Text("FB1").Get(), *dimensions.Get()), E_INVALIDARG);
     tf::ComPtr<ITFInterface2> child;
-    EXPECT_EQ(root_->AddStruct(Text("s").Get(), 2, 0, 8, Text("T").Get(), Text("").Get(), *dimensions.Get(),
-                               child.Put()),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        root_->AddStruct(Text("s").Get(), 2, 0, 8, Text("T").Get(), Text("").Get(), *dimensions.Get(), child.Put()),
+        E_INVALIDARG);
     EXPECT_FALSE(child);
   }
   for (const LONG level : {1, 0, -5}) {
@@ -233,8 +230,8 @@ TEST_F(BlockInterfaceTest, TextsLongerThanTheirColumnAreADatabaseErrorWithNothin
   EXPECT_EQ(root_->AddTerminal(Text("m").Get(), 2, 0, 16, TYPE_INT, Text(std::string(101, 'c')).Get(), *dims.Get()),
             E_DATABASEERROR);
   tf::ComPtr<ITFInterface2> child;
-  EXPECT_EQ(root_->AddStruct(Text("s").Get(), 2, 0, 8, Text(std::string(256, 't')).Get(), Text("").Get(),
-                             *dims.Get(), child.Put()),
+  EXPECT_EQ(root_->AddStruct(Text("s").Get(), 2, 0, 8, Text(std::string(256, 't')).Get(), Text("").Get(), *dims.Get(),
+                             child.Put()),
             E_DATABASEERROR);
   EXPECT_FALSE(child);
   EXPECT_EQ(StructureRows(), before);
@@ -303,9 +300,9 @@ TEST_F(BlockInterfaceTest, EveryContainerOfADeletedBlockFailsAndReachesNothing) 
     EXPECT_EQ(container->AddBlock(Text("x").Get(), 3, 0, 8, Text("FB1").Get(), *tf::Variant().Get()), E_FAIL);
     EXPECT_FALSE(Struct(container, "x", 3, 0, E_FAIL));
     tf::Variant errors;
-    EXPECT_EQ(container->InsertSymbol(Text("PLC1\\Tank\\x").Get(), *tf::Variant().Get(), *tf::Variant().Get(),
-                                      errors.Put()),
-              E_FAIL);
+    EXPECT_EQ(
+        container->InsertSymbol(Text("PLC1\\Tank\\x").Get(), *tf::Variant().Get(), *tf::Variant().Get(), errors.Put()),
+        E_FAIL);
   }
   EXPECT_EQ(StructureRows(), after_delete);
 }

@@ -203,6 +203,16 @@ TEST_F(BlocksTest, TheTopLevelRowIsTheOneOfTheBlocksTypeAndTagName) {
   EXPECT_EQ(Raw("SELECT ID, Size FROM [Structure PLC1] ORDER BY ID"), "1|1;2|2;3|30;4|10;");
 }
 
+TEST_F(BlocksTest, TheTopLevelRowIndexIsMadeWithTheTableAndAddedToAnOlderFileOnOpen) {
+  const std::string index = "__tf_x:Structure PLC1:LevelBlockType";
+  const std::string query = "SELECT name FROM sqlite_master WHERE type = 'index' AND name = '" + index + "'";
+  EXPECT_EQ(Raw(query), index + ";");
+  ASSERT_EQ(server_->Close(), S_OK);
+  ASSERT_EQ(Raw("DROP INDEX [" + index + "]"), "");
+  ASSERT_EQ(server_->Open(), S_OK);
+  EXPECT_EQ(Raw(query), index + ";");
+}
+
 TEST_F(BlocksTest, SizeAndUpdateMarkTheTopLevelRowUpdatedWhenTheyWriteIt) {
   tf::ComPtr<ITFBlock2> block = AddBlock("DB1", "Tank", 8);
   const std::string updated = "SELECT Size, Updated FROM [Structure PLC1]";
@@ -290,8 +300,7 @@ TEST_F(BlocksTest, DeleteRemovesTheBlockRowItsTreeAndItsBoundsAndNothingOfTheNex
   tf::ComPtr<ITFBlock2> first = AddBlock("DB1", "Tank", 8);
   tf::ComPtr<ITFInterface2> root = InterfaceOf(first.Get());
   tf::ComPtr<ITFInterface2> inner;
-  ASSERT_EQ(root->AddStruct(Text("s").Get(), 2, 0, 32, Text("UDT1").Get(), Text("").Get(), *none.Get(),
-                            inner.Put()),
+  ASSERT_EQ(root->AddStruct(Text("s").Get(), 2, 0, 32, Text("UDT1").Get(), Text("").Get(), *none.Get(), inner.Put()),
             S_OK);
   tf::Variant dims = DimensionsVariant({{0, 9}});
   ASSERT_EQ(inner->AddTerminal(Text("a").Get(), 3, 0, 16, TYPE_INT, nullptr, *dims.Get()), S_OK);

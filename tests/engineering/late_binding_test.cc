@@ -466,8 +466,7 @@ TEST_F(LateBindingTest, BlocksAndTheirMembersAreWrittenWithTheOptionalArgumentsL
 
   ASSERT_EQ(Call(block.Get(), L"Delete").status, S_OK);
   EXPECT_EQ(Get(child.Get(), L"Parent").status, E_FAIL);
-  EXPECT_EQ(Call(root.Get(), L"AddTerminal", {T("d"), two, zero, sixteen, tf::Variant(LONG{TYPE_INT})}).status,
-            E_FAIL);
+  EXPECT_EQ(Call(root.Get(), L"AddTerminal", {T("d"), two, zero, sixteen, tf::Variant(LONG{TYPE_INT})}).status, E_FAIL);
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM [Structure PLC1]"), "0;");
 }
 
