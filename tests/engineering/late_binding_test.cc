@@ -417,5 +417,58 @@ TEST_F(LateBindingTest, EachSymbolTableFaceDispatchesItsOwnMembers) {
   for (IDispatch* face : {face2.Get(), face3.Get()}) EXPECT_EQ(Get(face, L"Resource").status, E_FAIL);
 }
 
+TEST_F(LateBindingTest, BlocksAndTheirMembersAreWrittenWithTheOptionalArgumentsLeftOut) {
+  tf::ComPtr<IDispatch> plc = AddLate("PLC1");
+  ASSERT_TRUE(plc);
+  tf::ComPtr<IDispatch> blocks = ObjectOf(Get(plc.Get(), L"Blocks"));
+  ASSERT_TRUE(blocks);
+  tf::ComPtr<IDispatch> block =
+      ObjectOf(Call(blocks.Get(), L"Add", {T(" DB 1"), Date(45000.5), T("Tank"), tf::Variant(LONG{64})}));
+  ASSERT_TRUE(block);
+  EXPECT_EQ(TextOf(Get(block.Get(), L"BlockType")), "DB1");
+  EXPECT_EQ(Get(blocks.Get(), L"Count").result->lVal, 1);
+  EXPECT_EQ(Put(block.Get(), L"Size", tf::Variant(LONG{32})), S_OK);
+  EXPECT_EQ(Get(block.Get(), L"Size").result->lVal, 32);
+  // Update's time stamp left out: unchanged.
+  EXPECT_EQ(Call(block.Get(), L"Update", {Missing(), T("Silo"), tf::Variant(LONG{-1})}).status, S_OK);
+  EXPECT_EQ(Raw("SELECT [Symbol Name], [Time Stamp] FROM [Block PLC1]"), "Silo|45000.5;");
+
+  tf::ComPtr<IDispatch> root = ObjectOf(Get(block.Get(), L"Interface"));
+  ASSERT_TRUE(root);
+  const tf::Variant two(LONG{2});
+  const tf::Variant zero(LONG{0});
+  const tf::Variant sixteen(LONG{16});
+  // Connection and dimensions left out by passing fewer arguments, or marked missing.
+  EXPECT_EQ(Call(root.Get(), L"AddTerminal", {T("a"), two, zero, sixteen, tf::Variant(LONG{TYPE_INT})}).status, S_OK);
+  EXPECT_EQ(Call(root.Get(), L"addterminal",
+                 {T("b"), two, sixteen, sixteen, tf::Variant(LONG{TYPE_WORD}), Missing(), Missing()})
+                .status,
+            S_OK);
+  EXPECT_EQ(Call(root.Get(), L"AddBlock", {T("c"), two, zero, sixteen, T("FB1")}).status, S_OK);
+  tf::ComPtr<IDispatch> child =
+      ObjectOf(Call(root.Get(), L"AddStruct", {T("s"), two, zero, sixteen, T("UDT1"), T("PN1")}));
+  ASSERT_TRUE(child);
+  tf::ComPtr<IDispatch> parent = ObjectOf(Get(child.Get(), L"Parent"));
+  EXPECT_EQ(parent.Get(), root.Get());
+  tf::ComPtr<IDispatch> owner = ObjectOf(Get(child.Get(), L"Block"));
+  EXPECT_EQ(owner.Get(), block.Get());
+  EXPECT_EQ(Get(root.Get(), L"Parent").result->vt, VT_DISPATCH);
+  EXPECT_EQ(Get(root.Get(), L"TimeStamp").status, E_NOTIMPL);
+  const Outcome insert = Call(root.Get(), L"InsertSymbol", {T("PLC1\\Tank\\x"), tf::Variant(), tf::Variant()});
+  EXPECT_EQ(insert.status, E_NOTIMPL);
+  EXPECT_EQ(insert.result->vt, VT_EMPTY);
+  EXPECT_EQ(Raw("SELECT ID, Level, [Symbol Name], [Data Type], [Block Type], Connection, [Array Dims] "
+                "FROM [Structure PLC1] ORDER BY ID"),
+            "0|1|Tank|64|DB1|---|0;2|2|a|5|NULL|NULL|0;3|2|b|4|NULL|NULL|0;4|2|c|32|FB1|---|0;"
+            "5|2|s|32|UDT1|PN1|0;");
+  EXPECT_EQ(IdOf(root.Get(), L"INSERTSYMBOL"), 7);
+  EXPECT_EQ(IdOf(root.Get(), L"addstruct"), 6);
+
+  ASSERT_EQ(Call(block.Get(), L"Delete").status, S_OK);
+  EXPECT_EQ(Get(child.Get(), L"Parent").status, E_FAIL);
+  EXPECT_EQ(Call(root.Get(), L"AddTerminal", {T("d"), two, zero, sixteen, tf::Variant(LONG{TYPE_INT})}).status, E_FAIL);
+  EXPECT_EQ(Raw("SELECT COUNT(*) FROM [Structure PLC1]"), "0;");
+}
+
 }  // namespace
 }  // namespace tfs::engineering_test
