@@ -143,14 +143,16 @@ void RecordSetCore::Update() {
   // caller may correct them or cancel.
   recordset.Update();
   edit_mode_ = EditMode::kNone;
-  ReadCurrentRow();
+  // After AddNew the row current before is current again, and it may be
+  // gone by now: the write stands, there is just no current row to show.
+  ReadCurrentRowAgain();
 }
 
 void RecordSetCore::CancelUpdate() {
   tf::dao::Recordset& recordset = Recordset();
   recordset.CancelUpdate();
   edit_mode_ = EditMode::kNone;
-  ReadCurrentRow();
+  ReadCurrentRowAgain();
 }
 
 void RecordSetCore::Delete() {
@@ -165,6 +167,22 @@ void RecordSetCore::Requery() {
   Recordset().Requery();
   edit_mode_ = EditMode::kNone;
   ReadCurrentRow();
+}
+
+bool RecordSetCore::ReadCurrentRowAgain() {
+  tf::dao::Recordset& recordset = Recordset();
+  if (recordset.IsEOF() || recordset.IsBOF()) {
+    EmptyMembers();
+    return false;
+  }
+  try {
+    ReadCurrentRow();
+    return true;
+  } catch (const DaoError& error) {
+    if (error.Number() != ErrorNumber::kRecordDeleted) throw;
+    EmptyMembers();
+    return false;
+  }
 }
 
 void RecordSetCore::SetAllFieldsNull(bool null) {

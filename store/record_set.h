@@ -91,6 +91,10 @@ class RecordSetCore {
   void Delete();
   bool CanAppend() const;
   void Requery();
+  // Reads the current row into the members again, as it stands now. False
+  // (the members emptied) when there is no current row or it was deleted,
+  // through this record set or by any other path.
+  bool ReadCurrentRowAgain();
 
   // Marks (or unmarks) every bound column.
   void SetAllFieldsNull(bool null = true);

@@ -269,6 +269,58 @@ TEST_F(RecordSetTest, MembersFollowTheCurrentRow) {
   EXPECT_EQ(tag_list.GetRecordCount(), 2);
 }
 
+// The row current before AddNew may be gone (deleted through this record
+// set or by another path): the new row is still added, and the members show
+// that there is no current row.
+TEST_F(RecordSetTest, AnAddWhileTheCurrentRowIsGoneSucceeds) {
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  AddSymbol(tag_list, "A", "1");
+  AddSymbol(tag_list, "B", "2");
+  tag_list.Requery();
+  tag_list.Delete();
+  AddSymbol(tag_list, "C", "3");
+  EXPECT_EQ(tag_list.m_SymbolName, "");
+  EXPECT_TRUE(tag_list.IsFieldNull(&CTagListRecordSet::m_SymbolName));
+
+  ASSERT_TRUE(tag_list.FindFirst("[Symbol Name] = 'B'"));
+  file_.Db().Execute("DELETE FROM [Tag List P] WHERE [Symbol Name] = 'B'");
+  AddSymbol(tag_list, "D", "4");
+  tag_list.AddNew();
+  tag_list.CancelUpdate();
+  EXPECT_EQ(tag_list.m_SymbolName, "");
+  tag_list.MoveNext();
+  EXPECT_EQ(tag_list.m_SymbolName, "C");
+  EXPECT_EQ(tag_list.GetRecordCount(), 2);
+}
+
+TEST_F(RecordSetTest, TheCurrentRowIsReadAgainAsItStandsNowOrFoundGone) {
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  EXPECT_FALSE(tag_list.ReadCurrentRowAgain());  // an empty set
+  AddSymbol(tag_list, "A", "1");
+  AddSymbol(tag_list, "B", "2");
+  tag_list.Requery();
+  file_.Db().Execute("UPDATE [Tag List P] SET [Address] = 'changed'");
+  EXPECT_EQ(tag_list.m_Address, "1");
+  ASSERT_TRUE(tag_list.ReadCurrentRowAgain());
+  EXPECT_EQ(tag_list.m_Address, "changed");
+
+  file_.Db().Execute("DELETE FROM [Tag List P] WHERE [Symbol Name] = 'A'");
+  EXPECT_FALSE(tag_list.ReadCurrentRowAgain());
+  EXPECT_EQ(tag_list.m_SymbolName, "");
+  tag_list.MoveNext();
+  ASSERT_TRUE(tag_list.ReadCurrentRowAgain());
+  EXPECT_EQ(tag_list.m_SymbolName, "B");
+  tag_list.Delete();
+  EXPECT_FALSE(tag_list.ReadCurrentRowAgain());
+  tag_list.MoveNext();
+  EXPECT_TRUE(tag_list.IsEOF());
+  EXPECT_FALSE(tag_list.ReadCurrentRowAgain());
+}
+
 TEST_F(RecordSetTest, EditStartsFromTheRowAsItStandsNow) {
   CTagListRecordSet tag_list(&file_.Db());
   ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
