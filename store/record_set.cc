@@ -12,6 +12,9 @@ namespace {
 using tf::dao::DaoError;
 using tf::dao::ErrorNumber;
 
+// SetBookmark's error for a row that is no more.
+constexpr auto kNotAValidBookmark = static_cast<ErrorNumber>(3159);
+
 }  // namespace
 
 RecordSetCore::RecordSetCore(tf::dao::Database* database, std::size_t column_count, std::string_view default_source)
@@ -145,14 +148,14 @@ void RecordSetCore::Update() {
   edit_mode_ = EditMode::kNone;
   // After AddNew the row current before is current again, and it may be
   // gone by now: the write stands, there is just no current row to show.
-  ReadCurrentRowAgain();
+  ReadCurrentRowIfAny();
 }
 
 void RecordSetCore::CancelUpdate() {
   tf::dao::Recordset& recordset = Recordset();
   recordset.CancelUpdate();
   edit_mode_ = EditMode::kNone;
-  ReadCurrentRowAgain();
+  ReadCurrentRowIfAny();
 }
 
 void RecordSetCore::Delete() {
@@ -175,6 +178,21 @@ bool RecordSetCore::ReadCurrentRowAgain() {
     EmptyMembers();
     return false;
   }
+  try {
+    // Going to the row by its bookmark reads it from the database now: the
+    // rows a record set fetched ahead may be served for a moment after
+    // another connection changed them.
+    recordset.SetBookmark(recordset.GetBookmark());
+    ReadCurrentRow();
+    return true;
+  } catch (const DaoError& error) {
+    if (error.Number() != ErrorNumber::kRecordDeleted && error.Number() != kNotAValidBookmark) throw;
+    EmptyMembers();
+    return false;
+  }
+}
+
+bool RecordSetCore::ReadCurrentRowIfAny() {
   try {
     ReadCurrentRow();
     return true;

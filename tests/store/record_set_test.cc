@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "store/block_record_set.h"
@@ -16,6 +17,7 @@
 #include "store/tag_list_record_set.h"
 #include "tests/store/temp_tag_file.h"
 #include "tfplatform/dao/dao_error.h"
+#include "tfplatform/dao/engine.h"
 
 namespace tfs {
 
@@ -319,6 +321,24 @@ TEST_F(RecordSetTest, TheCurrentRowIsReadAgainAsItStandsNowOrFoundGone) {
   tag_list.MoveNext();
   EXPECT_TRUE(tag_list.IsEOF());
   EXPECT_FALSE(tag_list.ReadCurrentRowAgain());
+}
+
+// Another connection's delete is seen at once, not only when the record
+// set next looks for other connections' commits.
+TEST_F(RecordSetTest, TheCurrentRowReadAgainIsNeverOneAnotherConnectionDeleted) {
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  AddSymbol(tag_list, "A", "1");
+  AddSymbol(tag_list, "B", "2");
+  std::unique_ptr<tf::dao::Database> other = tf::dao::Engine::Instance().DefaultWorkspace().OpenDatabase(file_.Path());
+  for (const std::string name : {"A", "B"}) {
+    ASSERT_TRUE(tag_list.FindFirst("[Symbol Name] = '" + name + "'"));
+    ASSERT_TRUE(tag_list.ReadCurrentRowAgain());
+    other->Execute("DELETE FROM [Tag List P] WHERE [Symbol Name] = '" + name + "'");
+    EXPECT_FALSE(tag_list.ReadCurrentRowAgain()) << name;
+    EXPECT_EQ(tag_list.m_SymbolName, "");
+  }
 }
 
 TEST_F(RecordSetTest, EditStartsFromTheRowAsItStandsNow) {
