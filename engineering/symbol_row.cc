@@ -1,0 +1,14 @@
+#include "engineering/symbol_row.h"
+
+#include "store/sql_text.h"
+
+namespace tfs {
+
+std::string SymbolFilter(const std::string& name) { return "[Symbol Name] = '" + QuoteSqlText(name) + "'"; }
+
+bool FindSymbolRow(CTagListRecordSet& rows, const std::string& name) {
+  if (rows.ReadCurrentRowAgain() && rows.m_SymbolName == name) return true;
+  return rows.FindFirst(SymbolFilter(name));
+}
+
+}  // namespace tfs
