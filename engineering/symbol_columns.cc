@@ -92,10 +92,22 @@ HRESULT TakeValue(LONG id, const VARIANT& value, SymbolColumns& columns) {
   return S_OK;
 }
 
-BSTR TextVariantOf(const std::string& text) {
+void PutInteger(BYTE value, VARIANT& out) {
+  V_VT(&out) = VT_I4;
+  V_I4(&out) = value;
+}
+
+void PutDouble(double value, VARIANT& out) {
+  V_VT(&out) = VT_R8;
+  V_R8(&out) = value;
+}
+
+// Raises std::bad_alloc when memory runs out.
+void PutText(const std::string& text, VARIANT& out) {
   BSTR value = tf::Utf8ToBstr(text);
   if (value == nullptr) throw std::bad_alloc();
-  return value;
+  V_VT(&out) = VT_BSTR;
+  V_BSTR(&out) = value;
 }
 
 }  // namespace
@@ -142,34 +154,35 @@ void AttributeOfRow(const store::TagListRow& row, LONG id, VARIANT& out) {
   VariantInit(&out);
   switch (id) {
     case ATTRIBUTE_DATATYPE:
-      V_VT(&out) = VT_I4, V_I4(&out) = row.m_DataType;
+      PutInteger(row.m_DataType, out);
       break;
     case ATTRIBUTE_ACCESS:
-      V_VT(&out) = VT_I4, V_I4(&out) = row.m_Access;
+      PutInteger(row.m_Access, out);
       break;
     case ATTRIBUTE_VISIBLE:
-      V_VT(&out) = VT_I4, V_I4(&out) = row.m_Visible;
+      PutInteger(row.m_Visible, out);
       break;
     case ATTRIBUTE_SOURCE:
-      V_VT(&out) = VT_I4, V_I4(&out) = row.m_Source;
+      PutInteger(row.m_Source, out);
       break;
     case ATTRIBUTE_TIMESTAMP:
-      V_VT(&out) = VT_DATE, V_DATE(&out) = row.m_TimeStamp;
+      V_VT(&out) = VT_DATE;
+      V_DATE(&out) = row.m_TimeStamp;
       break;
     case ATTRIBUTE_EUHI:
-      V_VT(&out) = VT_R8, V_R8(&out) = row.m_EUHi;
+      PutDouble(row.m_EUHi, out);
       break;
     case ATTRIBUTE_EULO:
-      V_VT(&out) = VT_R8, V_R8(&out) = row.m_EULo;
+      PutDouble(row.m_EULo, out);
       break;
     case ATTRIBUTE_ADDRESS:
-      V_BSTR(&out) = TextVariantOf(row.m_Address), V_VT(&out) = VT_BSTR;
+      PutText(row.m_Address, out);
       break;
     case ATTRIBUTE_CONNECTION:
-      V_BSTR(&out) = TextVariantOf(row.m_Connection), V_VT(&out) = VT_BSTR;
+      PutText(row.m_Connection, out);
       break;
     case ATTRIBUTE_BLOCKTYPE:
-      V_BSTR(&out) = TextVariantOf(row.m_BlockType), V_VT(&out) = VT_BSTR;
+      PutText(row.m_BlockType, out);
       break;
     default:
       break;
