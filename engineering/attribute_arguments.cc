@@ -10,6 +10,12 @@ namespace {
 // The array a variant holds directly or by reference, with its element type;
 // null when it holds none.
 SAFEARRAY* HeldArray(const VARIANT& value, VARTYPE& element_type) {
+  // A script engine passes a variable as a reference to its variant.
+  if (V_VT(&value) == (VT_BYREF | VT_VARIANT)) {
+    const VARIANT* variable = V_VARIANTREF(&value);
+    if (variable == nullptr || V_VT(variable) == (VT_BYREF | VT_VARIANT)) return nullptr;
+    return HeldArray(*variable, element_type);
+  }
   const VARTYPE type = V_VT(&value);
   if ((type & VT_ARRAY) == 0) return nullptr;
   element_type = static_cast<VARTYPE>(type & VT_TYPEMASK);

@@ -2,12 +2,12 @@
 // row's columns as parallel arrays: element i of the identifier array names
 // the column that element i of the value array holds.
 //
-// AttributeIDs is a variant holding (directly or by reference) a
+// AttributeIDs is a variant holding (directly, by reference, or as a
+// reference to a variant holding it, as script engines pass variables) a
 // one-dimensional array of 32-bit integers, or of variants each holding an
 // integer that fits in 32 bits (what a script engine passes). Attributes is
-// a variant holding (directly or by reference) a one-dimensional array of
-// variants with exactly the bounds of the identifier array. The arrays stay
-// the caller's: what is read is copied.
+// a variant holding (in the same ways) a one-dimensional array of variants with exactly the bounds of the identifier
+// array. The arrays stay the caller's: what is read is copied.
 #pragma once
 
 #include <vector>

@@ -81,6 +81,16 @@ TEST(AttributeArgumentsTest, ScriptArraysOfVariantsAndArraysByReferenceAreRead) 
   tf::Variant values_ref = ArrayRef(values);
   ASSERT_EQ(ReadAttributePairs(*ids_ref, *values_ref, pairs), S_OK);
   EXPECT_EQ(Ids(pairs), "1:2;102:5;");
+
+  // A script engine's variables: references to the variants holding the arrays.
+  tf::Variant ids_variable;
+  V_VT(ids_variable.Put()) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(ids_variable.Get()) = ids.Get();
+  tf::Variant values_variable;
+  V_VT(values_variable.Put()) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(values_variable.Get()) = values.Get();
+  ASSERT_EQ(ReadAttributePairs(*ids_variable, *values_variable, pairs), S_OK);
+  EXPECT_EQ(Ids(pairs), "1:2;102:5;");
 }
 
 TEST(AttributeArgumentsTest, ArraysThatAreNotOfTheRightKindsOrDoNotPairAreRefused) {
