@@ -1,8 +1,10 @@
 #include "engineering/relicts_statement.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace tfs {
 
