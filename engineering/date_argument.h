@@ -10,7 +10,7 @@ namespace tfs {
 // True for a finite date that the automation date conversion turns into a
 // calendar date (years 100 to 9999); anything else is refused before a row
 // is touched.
-inline bool IsValidDateArgument(DATE date) {
+inline bool IsValidDateArgument(DATE date) noexcept {
   SYSTEMTIME calendar{};
   return std::isfinite(date) && VariantTimeToSystemTime(date, &calendar) != FALSE;
 }
