@@ -4,28 +4,12 @@
 
 #include "engineering/call_failures.h"
 #include "engineering/item_argument.h"
+#include "engineering/lookup_name.h"
 #include "engineering/resource_object.h"
 #include "store/sql_text.h"
 #include "tfplatform/com/text.h"
 
 namespace tfs {
-
-namespace {
-
-// A name looked up loses its white space at both ends and every blank
-// inside (the stored names are taken as they were added).
-std::string LookupName(std::string_view name) {
-  constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
-  const std::size_t first = name.find_first_not_of(kWhiteSpace);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = name.find_last_not_of(kWhiteSpace);
-  std::string out;
-  for (const char c : name.substr(first, last - first + 1))
-    if (c != ' ') out.push_back(c);
-  return out;
-}
-
-}  // namespace
 
 tf::ComPtr<CTFConnections> CTFConnections::Create(CTFResource* resource) noexcept {
   return tf::ComPtr<CTFConnections>::Adopt(new (std::nothrow) CTFConnections(resource));

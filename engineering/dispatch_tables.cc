@@ -86,6 +86,17 @@ constexpr tf::DispatchMember<ITFBlock2> kBlockMembers[] = {
     DispatchMethod<&ITFBlock2::Update>("Update", 8).InPointer(0).Optional(0),
 };
 
+constexpr tf::DispatchMember<ITFInterface2> kInterfaceMembers[] = {
+    DispatchGet<&ITFInterface2::get_Block>("Block", 1),
+    DispatchGet<&ITFInterface2::get_Parent>("Parent", 2),
+    DispatchGet<&ITFInterface2::get_TimeStamp>("TimeStamp", 3),
+    DispatchPut<&ITFInterface2::put_TimeStamp>("TimeStamp", 3),
+    DispatchMethod<&ITFInterface2::AddTerminal>("AddTerminal", 4).Optional(5).Optional(6),
+    DispatchMethod<&ITFInterface2::AddBlock>("AddBlock", 5).Optional(5),
+    DispatchMethod<&ITFInterface2::AddStruct>("AddStruct", 6).Optional(6).Result(),
+    DispatchMethod<&ITFInterface2::InsertSymbol>("InsertSymbol", 7).Result(),
+};
+
 constexpr tf::DispatchMember<ITFConnections> kConnectionsMembers[] = {
     DispatchMethod<&ITFConnections::Add>("Add", 1).Result(),
     DispatchGet<&ITFConnections::get_Count>("Count", 2),
@@ -138,6 +149,12 @@ const tf::DispatchTable<ITFBlocks2>& tf::DispatchTableOf<ITFBlocks2>() noexcept 
 template <>
 const tf::DispatchTable<ITFBlock2>& tf::DispatchTableOf<ITFBlock2>() noexcept {
   static constexpr DispatchTable<ITFBlock2> kTable(kBlockMembers);
+  return kTable;
+}
+
+template <>
+const tf::DispatchTable<ITFInterface2>& tf::DispatchTableOf<ITFInterface2>() noexcept {
+  static constexpr DispatchTable<ITFInterface2> kTable(kInterfaceMembers);
   return kTable;
 }
 

@@ -1,19 +1,26 @@
-// CTFSymbolTable: a resource's symbol table, one object answering both
-// ITFSymbolTable2 and ITFSymbolTable3. It links back to its resource without
-// a reference; without it (the resource detached) every call fails with
-// E_FAIL. Its operations are not offered yet: E_NOTIMPL, outs set to null.
-// Each face answers late-bound calls from its own interface's table; the
-// object's IDispatch is the ITFSymbolTable2 face.
+// CTFSymbolTable: a resource's symbol table (its Tag List table), one object
+// answering both ITFSymbolTable2 and ITFSymbolTable3. It links back to its
+// resource without a reference; without it (the resource detached) every
+// call fails with E_FAIL. It keeps no state of its own: every operation
+// works on the resource's long-lived Tag List cursor and commits on its own.
+// The two faces' operations share one implementation: a face only turns its
+// arguments into SymbolColumns or its results out of a row. Each face
+// answers late-bound calls from its own interface's table; the object's
+// IDispatch is the ITFSymbolTable2 face.
 #pragma once
+
+#include <string>
 
 #include "engineering/dispatch_tables.h"
 #include "session/module_count.h"
+#include "store/tag_list_record_set.h"
 #include "tfplatform/com/com_ptr.h"
 #include "tfserver/symbol_table.h"
 
 namespace tfs {
 
 class CTFResource;
+struct SymbolColumns;
 
 class CTFSymbolTable final : public tf::DualInterface<ITFSymbolTable2>, public tf::DualInterface<ITFSymbolTable3> {
  public:
@@ -54,6 +61,20 @@ class CTFSymbolTable final : public tf::DualInterface<ITFSymbolTable2>, public t
 
   // E_FAIL without the resource, else E_NOTIMPL.
   HRESULT NotOffered() const noexcept;
+
+  // The operations both faces share; each runs in one operation scope and
+  // expects the resource to be there. Names are matched as FindSymbolRow
+  // matches them.
+  // Inserts a row: the address and the block type normalised, every column
+  // without a value at its zero, Updated 1.
+  HRESULT InsertRow(const std::string& name, const SymbolColumns& columns) noexcept;
+  // Edits the columns that have a value and sets Updated to 1, in one update.
+  HRESULT UpdateRow(const std::string& name, const SymbolColumns& columns) noexcept;
+  HRESULT ReadRow(const std::string& name, store::TagListRow& row) noexcept;
+  HRESULT DeleteRow(const std::string& name) noexcept;
+  HRESULT DeleteMappedRowsNotStamped(DATE instant) noexcept;
+  // E_ENTRYNOTFOUND, with the cause noted.
+  HRESULT NoSuchSymbol(const std::string& name) const noexcept;
 
   ModuleObjectToken module_object_;
   ULONG references_ = 1;

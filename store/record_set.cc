@@ -12,6 +12,9 @@ namespace {
 using tf::dao::DaoError;
 using tf::dao::ErrorNumber;
 
+// SetBookmark's error for a row that is no more.
+constexpr auto kNotAValidBookmark = static_cast<ErrorNumber>(3159);
+
 }  // namespace
 
 RecordSetCore::RecordSetCore(tf::dao::Database* database, std::size_t column_count, std::string_view default_source)
@@ -143,14 +146,16 @@ void RecordSetCore::Update() {
   // caller may correct them or cancel.
   recordset.Update();
   edit_mode_ = EditMode::kNone;
-  ReadCurrentRow();
+  // After AddNew the row current before is current again, and it may be
+  // gone by now: the write stands, there is just no current row to show.
+  ReadCurrentRowIfAny();
 }
 
 void RecordSetCore::CancelUpdate() {
   tf::dao::Recordset& recordset = Recordset();
   recordset.CancelUpdate();
   edit_mode_ = EditMode::kNone;
-  ReadCurrentRow();
+  ReadCurrentRowIfAny();
 }
 
 void RecordSetCore::Delete() {
@@ -165,6 +170,37 @@ void RecordSetCore::Requery() {
   Recordset().Requery();
   edit_mode_ = EditMode::kNone;
   ReadCurrentRow();
+}
+
+bool RecordSetCore::ReadCurrentRowAgain() {
+  tf::dao::Recordset& recordset = Recordset();
+  if (recordset.IsEOF() || recordset.IsBOF()) {
+    EmptyMembers();
+    return false;
+  }
+  try {
+    // Going to the row by its bookmark reads it from the database now: the
+    // rows a record set fetched ahead may be served for a moment after
+    // another connection changed them.
+    recordset.SetBookmark(recordset.GetBookmark());
+    ReadCurrentRow();
+    return true;
+  } catch (const DaoError& error) {
+    if (error.Number() != ErrorNumber::kRecordDeleted && error.Number() != kNotAValidBookmark) throw;
+    EmptyMembers();
+    return false;
+  }
+}
+
+bool RecordSetCore::ReadCurrentRowIfAny() {
+  try {
+    ReadCurrentRow();
+    return true;
+  } catch (const DaoError& error) {
+    if (error.Number() != ErrorNumber::kRecordDeleted) throw;
+    EmptyMembers();
+    return false;
+  }
 }
 
 void RecordSetCore::SetAllFieldsNull(bool null) {

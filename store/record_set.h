@@ -91,6 +91,11 @@ class RecordSetCore {
   void Delete();
   bool CanAppend() const;
   void Requery();
+  // Reads the current row into the members again, from the database as it
+  // stands now (one lookup by the row's identity). False (the members
+  // emptied) when there is no current row or it was deleted, through this
+  // record set or by any other path, another connection's delete included.
+  bool ReadCurrentRowAgain();
 
   // Marks (or unmarks) every bound column.
   void SetAllFieldsNull(bool null = true);
@@ -122,6 +127,8 @@ class RecordSetCore {
   bool Located(bool found);
   // The members from the current row, or emptied when there is none.
   void ReadCurrentRow();
+  // The same, and false with the members emptied when the row is gone.
+  bool ReadCurrentRowIfAny();
   void EmptyMembers();
 
   tf::dao::Database* database_;

@@ -13,6 +13,7 @@ void DeclareStoreIndexes() {
   engine.DeclareExtraIndex({structure, "LevelName", {"Level", "Symbol Name", "ID"}});
   engine.DeclareExtraIndex({structure, "Level", {"Level", "ID"}});
   engine.DeclareExtraIndex({structure, "Name", {"Symbol Name", "ID"}});
+  engine.DeclareExtraIndex({structure, "LevelBlockType", {"Level", "Block Type", "ID"}});
   engine.DeclareExtraIndex({std::string(store::kLookupTableName), "ElementName", {"ElementName"}});
 }
 

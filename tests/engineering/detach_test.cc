@@ -98,6 +98,55 @@ std::vector<Call> Calls() {
        },
        false},
       {"SymbolTable3.DeleteRelicts", [](Held& h, void**) { return h.symbols3->DeleteRelicts(1.0); }, false},
+      {"SymbolTable3.Resource",
+       [](Held& h, void** out) { return h.symbols3->get_Resource(reinterpret_cast<ITFResource2**>(out)); }},
+      {"SymbolTable.AddSymbol",
+       [](Held& h, void**) {
+         return h.symbols->AddSymbol(Text("S2").Get(), Text("MW0").Get(), 4, nullptr, 1.0, 1, nullptr, 2, 3);
+       },
+       false},
+      {"SymbolTable.UpdateSymbol",
+       [](Held& h, void**) {
+         DATE stamp = 2.0;
+         return h.symbols->UpdateSymbol(Text("S").Get(), Text("MW2").Get(), 4, nullptr, &stamp, 1, nullptr, 2, 3);
+       },
+       false},
+      {"SymbolTable.GetSymbol",
+       [](Held& h, void**) {
+         BSTR texts[3] = {reinterpret_cast<BSTR>(&h), reinterpret_cast<BSTR>(&h), reinterpret_cast<BSTR>(&h)};
+         LONG numbers[4] = {9, 9, 9, 9};
+         DATE stamp = 9;
+         const HRESULT hr = h.symbols->GetSymbol(Text("S").Get(), &texts[0], &numbers[0], &texts[1], &stamp,
+                                                 &numbers[1], &texts[2], &numbers[2], &numbers[3]);
+         for (BSTR text : texts) EXPECT_EQ(text, nullptr);
+         for (LONG number : numbers) EXPECT_EQ(number, 0);
+         EXPECT_EQ(stamp, 0);
+         return hr;
+       },
+       false},
+      {"SymbolTable.GetTimeStamp",
+       [](Held& h, void**) {
+         DATE stamp = 9;
+         const HRESULT hr = h.symbols->GetTimeStamp(Text("S").Get(), &stamp);
+         EXPECT_EQ(stamp, 0);
+         return hr;
+       },
+       false},
+      {"SymbolTable3.AddSymbol",
+       [](Held& h, void**) {
+         tf::Variant ids;
+         tf::Variant values;
+         return h.symbols3->AddSymbol(Text("S3").Get(), *ids.Get(), *values.Get());
+       },
+       false},
+      {"SymbolTable3.UpdateSymbol",
+       [](Held& h, void**) {
+         tf::Variant ids;
+         tf::Variant values;
+         return h.symbols3->UpdateSymbol(Text("S").Get(), *ids.Get(), *values.Get());
+       },
+       false},
+      {"SymbolTable3.DeleteSymbol", [](Held& h, void**) { return h.symbols3->DeleteSymbol(Text("S").Get()); }, false},
       {"Blocks.Count",
        [](Held& h, void**) {
          LONG count = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/engineering/engineering_fixture.h"
+#include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfserver/symbol_table.h"
 
@@ -415,6 +416,182 @@ TEST_F(LateBindingTest, EachSymbolTableFaceDispatchesItsOwnMembers) {
   EXPECT_EQ(Call(face2.Get(), L"UpdateSymbol", update).status, E_FAIL);
   EXPECT_EQ(Call(face3.Get(), L"UpdateSymbol", update).status, DISP_E_BADPARAMCOUNT);
   for (IDispatch* face : {face2.Get(), face3.Get()}) EXPECT_EQ(Get(face, L"Resource").status, E_FAIL);
+}
+
+TEST_F(LateBindingTest, BlocksAndTheirMembersAreWrittenWithTheOptionalArgumentsLeftOut) {
+  tf::ComPtr<IDispatch> plc = AddLate("PLC1");
+  ASSERT_TRUE(plc);
+  tf::ComPtr<IDispatch> blocks = ObjectOf(Get(plc.Get(), L"Blocks"));
+  ASSERT_TRUE(blocks);
+  tf::ComPtr<IDispatch> block =
+      ObjectOf(Call(blocks.Get(), L"Add", {T(" DB 1"), Date(45000.5), T("Tank"), tf::Variant(LONG{64})}));
+  ASSERT_TRUE(block);
+  EXPECT_EQ(TextOf(Get(block.Get(), L"BlockType")), "DB1");
+  EXPECT_EQ(Get(blocks.Get(), L"Count").result->lVal, 1);
+  EXPECT_EQ(Put(block.Get(), L"Size", tf::Variant(LONG{32})), S_OK);
+  EXPECT_EQ(Get(block.Get(), L"Size").result->lVal, 32);
+  // Update's time stamp left out: unchanged.
+  EXPECT_EQ(Call(block.Get(), L"Update", {Missing(), T("Silo"), tf::Variant(LONG{-1})}).status, S_OK);
+  EXPECT_EQ(Raw("SELECT [Symbol Name], [Time Stamp] FROM [Block PLC1]"), "Silo|45000.5;");
+
+  tf::ComPtr<IDispatch> root = ObjectOf(Get(block.Get(), L"Interface"));
+  ASSERT_TRUE(root);
+  const tf::Variant two(LONG{2});
+  const tf::Variant zero(LONG{0});
+  const tf::Variant sixteen(LONG{16});
+  // Connection and dimensions left out by passing fewer arguments, or marked missing.
+  EXPECT_EQ(Call(root.Get(), L"AddTerminal", {T("a"), two, zero, sixteen, tf::Variant(LONG{TYPE_INT})}).status, S_OK);
+  EXPECT_EQ(Call(root.Get(), L"addterminal",
+                 {T("b"), two, sixteen, sixteen, tf::Variant(LONG{TYPE_WORD}), Missing(), Missing()})
+                .status,
+            S_OK);
+  EXPECT_EQ(Call(root.Get(), L"AddBlock", {T("c"), two, zero, sixteen, T("FB1")}).status, S_OK);
+  tf::ComPtr<IDispatch> child =
+      ObjectOf(Call(root.Get(), L"AddStruct", {T("s"), two, zero, sixteen, T("UDT1"), T("PN1")}));
+  ASSERT_TRUE(child);
+  tf::ComPtr<IDispatch> parent = ObjectOf(Get(child.Get(), L"Parent"));
+  EXPECT_EQ(parent.Get(), root.Get());
+  tf::ComPtr<IDispatch> owner = ObjectOf(Get(child.Get(), L"Block"));
+  EXPECT_EQ(owner.Get(), block.Get());
+  EXPECT_EQ(Get(root.Get(), L"Parent").result->vt, VT_DISPATCH);
+  EXPECT_EQ(Get(root.Get(), L"TimeStamp").status, E_NOTIMPL);
+  const Outcome insert = Call(root.Get(), L"InsertSymbol", {T("PLC1\\Tank\\x"), tf::Variant(), tf::Variant()});
+  EXPECT_EQ(insert.status, E_NOTIMPL);
+  EXPECT_EQ(insert.result->vt, VT_EMPTY);
+  EXPECT_EQ(Raw("SELECT ID, Level, [Symbol Name], [Data Type], [Block Type], Connection, [Array Dims] "
+                "FROM [Structure PLC1] ORDER BY ID"),
+            "0|1|Tank|64|DB1|---|0;2|2|a|5|NULL|NULL|0;3|2|b|4|NULL|NULL|0;4|2|c|32|FB1|---|0;"
+            "5|2|s|32|UDT1|PN1|0;");
+  EXPECT_EQ(IdOf(root.Get(), L"INSERTSYMBOL"), 7);
+  EXPECT_EQ(IdOf(root.Get(), L"addstruct"), 6);
+
+  ASSERT_EQ(Call(block.Get(), L"Delete").status, S_OK);
+  EXPECT_EQ(Get(child.Get(), L"Parent").status, E_FAIL);
+  EXPECT_EQ(Call(root.Get(), L"AddTerminal", {T("d"), two, zero, sixteen, tf::Variant(LONG{TYPE_INT})}).status, E_FAIL);
+  EXPECT_EQ(Raw("SELECT COUNT(*) FROM [Structure PLC1]"), "0;");
+}
+
+tf::Variant LongRef(LONG* target) {
+  tf::Variant v;
+  v.Put()->vt = VT_BYREF | VT_I4;
+  v.Get()->plVal = target;
+  return v;
+}
+
+tf::Variant DateRef(DATE* target) {
+  tf::Variant v;
+  v.Put()->vt = VT_BYREF | VT_DATE;
+  v.Get()->pdate = target;
+  return v;
+}
+
+tf::Variant VariantRef(VARIANT* target) {
+  tf::Variant v;
+  v.Put()->vt = VT_BYREF | VT_VARIANT;
+  v.Get()->pvarVal = target;
+  return v;
+}
+
+// An array of variants, as a script engine builds one.
+tf::Variant ScriptArray(std::vector<tf::Variant> elements) {
+  tf::SafeArray array = tf::SafeArray::CreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
+  for (LONG i = 0; i < static_cast<LONG>(elements.size()); ++i) {
+    SafeArrayPutElement(array.Get(), &i, elements[static_cast<std::size_t>(i)].Get());
+  }
+  return tf::Variant(std::move(array));
+}
+
+tf::Variant Short(SHORT value) {
+  tf::Variant v;
+  v.Put()->vt = VT_I2;
+  v.Get()->iVal = value;
+  return v;
+}
+
+// The typed face's GetSymbol with its out-arguments by reference.
+std::string GetTyped(IDispatch* face, const std::string& name) {
+  BSTR address = nullptr;
+  BSTR block_type = nullptr;
+  BSTR connection = nullptr;
+  LONG data_type = -1;
+  LONG source = -1;
+  LONG visible = -1;
+  LONG access = -1;
+  DATE stamp = -1;
+  const Outcome outcome = Call(face, L"GetSymbol",
+                               {T(name), TextRef(&address), LongRef(&data_type), TextRef(&block_type), DateRef(&stamp),
+                                LongRef(&source), TextRef(&connection), LongRef(&visible), LongRef(&access)});
+  tf::Bstr owned_address = tf::Bstr::Adopt(address);
+  tf::Bstr owned_block_type = tf::Bstr::Adopt(block_type);
+  tf::Bstr owned_connection = tf::Bstr::Adopt(connection);
+  if (outcome.status != S_OK) return "<failed " + std::to_string(static_cast<unsigned>(outcome.status)) + ">";
+  return owned_address.ToUtf8() + "|" + std::to_string(data_type) + "|" + owned_block_type.ToUtf8() + "|" +
+         std::to_string(stamp) + "|" + std::to_string(source) + "|" + owned_connection.ToUtf8() + "|" +
+         std::to_string(visible) + "|" + std::to_string(access);
+}
+
+TEST_F(LateBindingTest, SymbolsAreWrittenReadAndDeletedThroughBothFaces) {
+  tf::ComPtr<IDispatch> plc = AddLate("PLC1");
+  ASSERT_TRUE(plc);
+  tf::ComPtr<IDispatch> face2 = ObjectOf(Get(plc.Get(), L"SymbolTable"));
+  tf::ComPtr<IDispatch> face3 = ObjectOf(Get(plc.Get(), L"SymbolTable3"));
+  ASSERT_TRUE(face2 && face3);
+
+  EXPECT_EQ(Call(face2.Get(), L"AddSymbol",
+                 {T("Motor"), T("QB 2"), Short(4), T(""), Date(45000.5), tf::Variant(LONG{1}), T("PN1"),
+                  tf::Variant(LONG{2}), tf::Variant(LONG{3})})
+                .status,
+            S_OK);
+  EXPECT_EQ(GetTyped(face2.Get(), "Motor"), "AB2|4||45000.500000|1|PN1|2|3");
+
+  // UpdateSymbol's date travels by reference, and may be left out.
+  DATE later = 45001.5;
+  EXPECT_EQ(Call(face2.Get(), L"UpdateSymbol",
+                 {T("Motor"), T("QB 2"), tf::Variant(LONG{0}), T("FB1"), DateRef(&later), tf::Variant(LONG{0}),
+                  T("PN2"), tf::Variant(LONG{0}), tf::Variant(LONG{0})})
+                .status,
+            S_OK);
+  EXPECT_EQ(GetTyped(face2.Get(), "Motor"), "QB 2|4|FB1|45001.500000|1|PN2|2|3");
+  EXPECT_EQ(Call(face2.Get(), L"UpdateSymbol",
+                 {T("Motor"), T("MW0"), tf::Variant(LONG{5}), T("FB1"), Missing(), tf::Variant(LONG{0}), T("PN2"),
+                  tf::Variant(LONG{1}), tf::Variant(LONG{0})})
+                .status,
+            S_OK);
+  EXPECT_EQ(GetTyped(face2.Get(), "Motor"), "MW0|5|FB1|45001.500000|1|PN2|1|3");
+  const Outcome stamp = Call(face2.Get(), L"GetTimeStamp", {T("Motor")});
+  ASSERT_EQ(stamp.status, S_OK);
+  ASSERT_EQ(stamp.result->vt, VT_DATE);
+  EXPECT_EQ(stamp.result->date, 45001.5);
+
+  // The attribute face takes a script's arrays of variants.
+  EXPECT_EQ(Call(face3.Get(), L"AddSymbol",
+                 {T("Pump"), ScriptArray({Short(5000), Short(1), tf::Variant(LONG{102})}),
+                  ScriptArray({T("PQW 4"), Short(8), tf::Variant(LONG{250})})})
+                .status,
+            S_OK);
+  tf::Variant values;
+  ASSERT_EQ(
+      Call(face3.Get(), L"GetSymbol", {T("Pump"), ScriptArray({Short(5000), Short(102)}), VariantRef(values.Put())})
+          .status,
+      S_OK);
+  ASSERT_EQ(values.Type(), VT_ARRAY | VT_VARIANT);
+  LONG index = 0;
+  tf::Variant element;
+  SafeArrayGetElement(V_ARRAY(values.Get()), &index, element.Put());
+  EXPECT_EQ(tf::Bstr(element->bstrVal).ToUtf8(), "PAW4");
+  index = 1;
+  SafeArrayGetElement(V_ARRAY(values.Get()), &index, element.Put());
+  ASSERT_EQ(element.Type(), VT_R8);
+  EXPECT_EQ(element->dblVal, 250.0);
+  EXPECT_EQ(Call(face3.Get(), L"UpdateSymbol", {T("Pump"), ScriptArray({Short(5)}), ScriptArray({Short(1)})}).status,
+            S_OK);
+  EXPECT_EQ(GetTyped(face2.Get(), "Pump"), "PAW4|8||0.000000|0||0|1");
+
+  EXPECT_EQ(Call(face3.Get(), L"DeleteRelicts", {Date(45001.5)}).status, S_OK);
+  EXPECT_EQ(Raw("SELECT [Symbol Name] FROM [Tag List PLC1] ORDER BY 1"), "Motor;Pump;");
+  EXPECT_EQ(Call(face3.Get(), L"DeleteSymbol", {T("Motor")}).status, S_OK);
+  EXPECT_EQ(Call(face2.Get(), L"DeleteSymbol", {T("Motor")}).status, E_ENTRYNOTFOUND);
+  EXPECT_EQ(Raw("SELECT [Symbol Name] FROM [Tag List PLC1]"), "Pump;");
 }
 
 }  // namespace

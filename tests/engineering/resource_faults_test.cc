@@ -16,6 +16,8 @@
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/dao/engine.h"
+#include "tfserver/block_interface.h"
+#include "tfserver/blocks.h"
 #include "tfserver/connections.h"
 #include "tfserver/resources.h"
 #include "tfserver/status_codes.h"
@@ -38,6 +40,46 @@ tf::ComPtr<ITFResource2> ResourceNamed(ITFResources2* resources, const char* nam
   tf::ComPtr<ITFResource2> resource;
   resources->get_Item(*key.Get(), resource.Put());
   return resource;
+}
+
+tf::ComPtr<ITFBlocks2> BlocksOf(ITFResources2* resources, const char* resource_name) {
+  tf::ComPtr<ITFResource2> resource = ResourceNamed(resources, resource_name);
+  tf::ComPtr<ITFBlocks2> blocks;
+  if (resource) resource->get_Blocks(blocks.Put());
+  return blocks;
+}
+
+tf::ComPtr<ITFBlock2> BlockNamed(ITFResources2* resources, const char* resource_name, const char* block_type) {
+  tf::ComPtr<ITFBlocks2> blocks = BlocksOf(resources, resource_name);
+  tf::ComPtr<ITFBlock2> block;
+  if (blocks) blocks->get_Item(*tf::Variant(tf::Bstr::FromUtf8(block_type)).Get(), block.Put());
+  return block;
+}
+
+// A dimensions argument of two array dimensions, 0..9 and 1..3.
+tf::Variant TwoDimensions() {
+  SAFEARRAYBOUND shape[2] = {{2, 0}, {2, 0}};
+  SAFEARRAY* array = SafeArrayCreate(VT_I4, 2, shape);
+  const LONG values[2][2] = {{0, 9}, {1, 3}};
+  for (LONG i = 0; i < 2; ++i) {
+    for (LONG j = 0; j < 2; ++j) {
+      LONG at[2] = {i, j};
+      LONG value = values[i][j];
+      SafeArrayPutElement(array, at, &value);
+    }
+  }
+  tf::Variant dimensions;
+  V_VT(dimensions.Put()) = VT_ARRAY | VT_I4;
+  V_ARRAY(dimensions.Get()) = array;
+  return dimensions;
+}
+
+// Appends a member with two array dimensions to `block`'s tree.
+HRESULT AppendArrayMember(ITFBlock2* block, const char* name) {
+  tf::ComPtr<ITFInterface2> root;
+  if (block == nullptr || FAILED(block->get_Interface(root.Put()))) return E_OUTOFMEMORY;
+  return root->AddTerminal(tf::Bstr::FromUtf8(name).Get(), 2, 0, 16, TYPE_INT, tf::Bstr(L"PN1").Get(),
+                           *TwoDimensions().Get());
 }
 
 HRESULT AddResource(ITFResources2* resources, const char* name) {
@@ -73,6 +115,15 @@ class EngineeringFaultsTest : public ServerTest, public ::testing::WithParamInte
     ASSERT_EQ(ResourceNamed(resources.Get(), "PLC1")->get_Connections(connections.Put()), S_OK);
     tf::ComPtr<ITFConnection> connection;
     ASSERT_EQ(connections->Add(tf::Bstr(L"PN1").Get(), connection.Put()), S_OK);
+    // Two blocks of PLC2 with array members, one after the other.
+    tf::ComPtr<ITFBlocks2> blocks = BlocksOf(resources.Get(), "PLC2");
+    ASSERT_TRUE(blocks);
+    for (const char* type : {"DB1", "DB2"}) {
+      tf::ComPtr<ITFBlock2> block;
+      ASSERT_EQ(blocks->Add(tf::Bstr::FromUtf8(type).Get(), 45000.5, tf::Bstr::FromUtf8(type).Get(), 32, block.Put()),
+                S_OK);
+      ASSERT_EQ(AppendArrayMember(block.Get(), "a"), S_OK);
+    }
     ASSERT_EQ(server->Close(), S_OK);
   }
   void TearDown() override {
@@ -140,6 +191,33 @@ TEST_P(EngineeringFaultsTest, AConnectionIsAddedWholeOrNotAtAll) {
     if (!resource || FAILED(resource->get_Connections(connections.Put()))) return E_OUTOFMEMORY;
     tf::ComPtr<ITFConnection> connection;
     return connections->Add(tf::Bstr(L"PN7").Get(), connection.Put());
+  });
+}
+
+TEST_P(EngineeringFaultsTest, ABlockIsAddedWholeOrNotAtAll) {
+  Loop([](ITFResources2* resources) {
+    tf::ComPtr<ITFBlocks2> blocks = BlocksOf(resources, "PLC2");
+    if (!blocks) return E_OUTOFMEMORY;
+    tf::ComPtr<ITFBlock2> block;
+    return blocks->Add(tf::Bstr(L"DB3").Get(), 45000.5, tf::Bstr(L"Tank").Get(), 8, block.Put());
+  });
+}
+
+TEST_P(EngineeringFaultsTest, ABlockIsDeletedWithItsTreeAndBoundsWholeOrNotAtAll) {
+  Loop([](ITFResources2* resources) {
+    tf::ComPtr<ITFBlock2> block = BlockNamed(resources, "PLC2", "DB1");
+    return block ? block->Delete() : E_OUTOFMEMORY;
+  });
+}
+
+TEST_P(EngineeringFaultsTest, AMemberIsAppendedWithItsBoundsWholeOrNotAtAll) {
+  Loop([](ITFResources2* resources) { return AppendArrayMember(BlockNamed(resources, "PLC2", "DB1").Get(), "b"); });
+}
+
+TEST_P(EngineeringFaultsTest, ABlocksTagNameAndSizeChangeWholeOrNotAtAll) {
+  Loop([](ITFResources2* resources) {
+    tf::ComPtr<ITFBlock2> block = BlockNamed(resources, "PLC2", "DB2");
+    return block ? block->Update(nullptr, tf::Bstr(L"Silo").Get(), 64) : E_OUTOFMEMORY;
   });
 }
 

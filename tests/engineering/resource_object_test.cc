@@ -155,11 +155,12 @@ TEST_F(ResourceObjectTest, LinksHandOutTheChildrenAndTheServerWithoutTouchingThe
   tf::ComPtr<ITFConnections> again;
   ASSERT_EQ(resource_->get_Connections(again.Put()), S_OK);
   EXPECT_EQ(again.Get(), connections.Get());
-  // The shells answer: not provided yet.
-  LONG count = 0;
-  EXPECT_EQ(blocks->get_Count(&count), E_NOTIMPL);
-  EXPECT_EQ(symbols->DeleteSymbol(Text("X").Get()), E_NOTIMPL);
-  EXPECT_EQ(symbols3->DeleteRelicts(0), E_NOTIMPL);
+  LONG count = -1;
+  EXPECT_EQ(blocks->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  // The symbol table answers from the resource's own Tag List.
+  EXPECT_EQ(symbols->DeleteSymbol(Text("X").Get()), E_ENTRYNOTFOUND);
+  EXPECT_EQ(symbols3->DeleteRelicts(0), S_OK);
   // Dispatch faces as the interfaces name them.
   tf::ComPtr<IDispatch> dispatch;
   ASSERT_EQ(symbols3->QueryInterface(IID_IDispatch, dispatch.PutVoid()), S_OK);

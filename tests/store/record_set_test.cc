@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "store/block_record_set.h"
@@ -16,6 +17,7 @@
 #include "store/tag_list_record_set.h"
 #include "tests/store/temp_tag_file.h"
 #include "tfplatform/dao/dao_error.h"
+#include "tfplatform/dao/engine.h"
 
 namespace tfs {
 
@@ -267,6 +269,76 @@ TEST_F(RecordSetTest, MembersFollowTheCurrentRow) {
   tag_list.MoveNext();
   EXPECT_EQ(tag_list.m_SymbolName, "B");
   EXPECT_EQ(tag_list.GetRecordCount(), 2);
+}
+
+// The row current before AddNew may be gone (deleted through this record
+// set or by another path): the new row is still added, and the members show
+// that there is no current row.
+TEST_F(RecordSetTest, AnAddWhileTheCurrentRowIsGoneSucceeds) {
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  AddSymbol(tag_list, "A", "1");
+  AddSymbol(tag_list, "B", "2");
+  tag_list.Requery();
+  tag_list.Delete();
+  AddSymbol(tag_list, "C", "3");
+  EXPECT_EQ(tag_list.m_SymbolName, "");
+  EXPECT_TRUE(tag_list.IsFieldNull(&CTagListRecordSet::m_SymbolName));
+
+  ASSERT_TRUE(tag_list.FindFirst("[Symbol Name] = 'B'"));
+  file_.Db().Execute("DELETE FROM [Tag List P] WHERE [Symbol Name] = 'B'");
+  AddSymbol(tag_list, "D", "4");
+  tag_list.AddNew();
+  tag_list.CancelUpdate();
+  EXPECT_EQ(tag_list.m_SymbolName, "");
+  tag_list.MoveNext();
+  EXPECT_EQ(tag_list.m_SymbolName, "C");
+  EXPECT_EQ(tag_list.GetRecordCount(), 2);
+}
+
+TEST_F(RecordSetTest, TheCurrentRowIsReadAgainAsItStandsNowOrFoundGone) {
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  EXPECT_FALSE(tag_list.ReadCurrentRowAgain());  // an empty set
+  AddSymbol(tag_list, "A", "1");
+  AddSymbol(tag_list, "B", "2");
+  tag_list.Requery();
+  file_.Db().Execute("UPDATE [Tag List P] SET [Address] = 'changed'");
+  EXPECT_EQ(tag_list.m_Address, "1");
+  ASSERT_TRUE(tag_list.ReadCurrentRowAgain());
+  EXPECT_EQ(tag_list.m_Address, "changed");
+
+  file_.Db().Execute("DELETE FROM [Tag List P] WHERE [Symbol Name] = 'A'");
+  EXPECT_FALSE(tag_list.ReadCurrentRowAgain());
+  EXPECT_EQ(tag_list.m_SymbolName, "");
+  tag_list.MoveNext();
+  ASSERT_TRUE(tag_list.ReadCurrentRowAgain());
+  EXPECT_EQ(tag_list.m_SymbolName, "B");
+  tag_list.Delete();
+  EXPECT_FALSE(tag_list.ReadCurrentRowAgain());
+  tag_list.MoveNext();
+  EXPECT_TRUE(tag_list.IsEOF());
+  EXPECT_FALSE(tag_list.ReadCurrentRowAgain());
+}
+
+// Another connection's delete is seen at once, not only when the record
+// set next looks for other connections' commits.
+TEST_F(RecordSetTest, TheCurrentRowReadAgainIsNeverOneAnotherConnectionDeleted) {
+  CTagListRecordSet tag_list(&file_.Db());
+  ASSERT_EQ(tag_list.CreateTable("Tag List P"), S_OK);
+  tag_list.Open("[Tag List P]");
+  AddSymbol(tag_list, "A", "1");
+  AddSymbol(tag_list, "B", "2");
+  std::unique_ptr<tf::dao::Database> other = tf::dao::Engine::Instance().DefaultWorkspace().OpenDatabase(file_.Path());
+  for (const std::string name : {"A", "B"}) {
+    ASSERT_TRUE(tag_list.FindFirst("[Symbol Name] = '" + name + "'"));
+    ASSERT_TRUE(tag_list.ReadCurrentRowAgain());
+    other->Execute("DELETE FROM [Tag List P] WHERE [Symbol Name] = '" + name + "'");
+    EXPECT_FALSE(tag_list.ReadCurrentRowAgain()) << name;
+    EXPECT_EQ(tag_list.m_SymbolName, "");
+  }
 }
 
 TEST_F(RecordSetTest, EditStartsFromTheRowAsItStandsNow) {
