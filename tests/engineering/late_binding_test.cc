@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engineering/dispatch_calls.h"
 #include "tests/engineering/engineering_fixture.h"
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_variant.h"
@@ -14,85 +15,7 @@
 namespace tfs::engineering_test {
 namespace {
 
-DISPID IdOf(IDispatch* object, const wchar_t* name) {
-  std::wstring text = name;
-  LPOLESTR names[] = {text.data()};
-  DISPID id = 12345;
-  object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  return id;
-}
-
-struct Outcome {
-  HRESULT status = E_UNEXPECTED;
-  tf::Variant result;
-  UINT arg_error = 99;
-};
-
-// Invokes member `id` with `args` given first to last (they travel last
-// first); a put's value is named as such.
-Outcome InvokeId(IDispatch* object, DISPID id, WORD flags, const std::vector<tf::Variant>& args = {}) {
-  std::vector<VARIANT> rgvarg;
-  for (auto it = args.rbegin(); it != args.rend(); ++it) rgvarg.push_back(**it);
-  DISPID put = DISPID_PROPERTYPUT;
-  const bool named = (flags & DISPATCH_PROPERTYPUT) != 0;
-  DISPPARAMS params{rgvarg.data(), named ? &put : nullptr, static_cast<UINT>(rgvarg.size()), named ? 1U : 0U};
-  Outcome outcome;
-  outcome.status = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, outcome.result.Put(), nullptr,
-                                  &outcome.arg_error);
-  return outcome;
-}
-
-Outcome Call(IDispatch* object, const wchar_t* name, const std::vector<tf::Variant>& args = {}) {
-  return InvokeId(object, IdOf(object, name), DISPATCH_METHOD, args);
-}
-
-Outcome Get(IDispatch* object, const wchar_t* name, const std::vector<tf::Variant>& args = {}) {
-  return InvokeId(object, IdOf(object, name), DISPATCH_PROPERTYGET | DISPATCH_METHOD, args);
-}
-
-HRESULT Put(IDispatch* object, const wchar_t* name, tf::Variant value) {
-  return InvokeId(object, IdOf(object, name), DISPATCH_PROPERTYPUT, {std::move(value)}).status;
-}
-
-// The object a call handed out, or null when it handed out none.
-tf::ComPtr<IDispatch> ObjectOf(const Outcome& outcome) {
-  EXPECT_EQ(outcome.status, S_OK);
-  if (outcome.result->vt != VT_DISPATCH) {
-    ADD_FAILURE() << "result type " << outcome.result->vt;
-    return {};
-  }
-  return tf::ComPtr<IDispatch>(outcome.result->pdispVal);
-}
-
-std::string TextOf(const Outcome& outcome) {
-  if (outcome.status != S_OK) return "<failed>";
-  if (outcome.result->vt != VT_BSTR) return "<not a text>";
-  return tf::Bstr(outcome.result->bstrVal).ToUtf8();
-}
-
 tf::Variant T(const std::string& text) { return TextVariant(text); }
-
-tf::Variant Missing() {
-  tf::Variant v;
-  v.Put()->vt = VT_ERROR;
-  v.Get()->scode = DISP_E_PARAMNOTFOUND;
-  return v;
-}
-
-tf::Variant Date(DATE value) {
-  tf::Variant v;
-  v.Put()->vt = VT_DATE;
-  v.Get()->date = value;
-  return v;
-}
-
-// A by-reference text argument pointing at `target`.
-tf::Variant TextRef(BSTR* target) {
-  tf::Variant v;
-  v.Put()->vt = VT_BYREF | VT_BSTR;
-  v.Get()->pbstrVal = target;
-  return v;
-}
 
 class LateBindingTest : public EngineeringTest {
  protected:
@@ -469,20 +392,6 @@ TEST_F(LateBindingTest, BlocksAndTheirMembersAreWrittenWithTheOptionalArgumentsL
   EXPECT_EQ(Get(child.Get(), L"Parent").status, E_FAIL);
   EXPECT_EQ(Call(root.Get(), L"AddTerminal", {T("d"), two, zero, sixteen, tf::Variant(LONG{TYPE_INT})}).status, E_FAIL);
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM [Structure PLC1]"), "0;");
-}
-
-tf::Variant LongRef(LONG* target) {
-  tf::Variant v;
-  v.Put()->vt = VT_BYREF | VT_I4;
-  v.Get()->plVal = target;
-  return v;
-}
-
-tf::Variant DateRef(DATE* target) {
-  tf::Variant v;
-  v.Put()->vt = VT_BYREF | VT_DATE;
-  v.Get()->pdate = target;
-  return v;
 }
 
 tf::Variant VariantRef(VARIANT* target) {
