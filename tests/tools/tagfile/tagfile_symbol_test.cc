@@ -5,6 +5,7 @@
 
 #include "tests/support/raw_sqlite.h"
 #include "tests/tools/tagfile/tagfile_fixture.h"
+#include "tests/tools/tagfile/write_lock.h"
 
 namespace tagfile_test {
 namespace {
@@ -323,6 +324,34 @@ TEST_F(TagfileSymbolTest, FailuresNameTheCauseAndLeaveTheFileAsItWas) {
     EXPECT_EQ(json.err, "tagfile: " + At(document, "/error/message").get<std::string>() + "\n") << shown;
     EXPECT_EQ(TableState(path_), before) << shown;
   }
+}
+
+TEST_F(TagfileSymbolTest, AWriteThatFindsTheFileLockedFailsWithTheStatusAndWritesNothing) {
+  ASSERT_EQ(RunTagfile({"block", "add", path_, "PLC2", "DB5"}).exit_status, 0);
+  const std::string before = TableState(path_);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"symbol", "add", path_, "PLC1", "Valve", "--type", "INT"},
+       "cannot add the symbol Valve to the resource PLC1: E_DATABASEERROR (0xC0040212)"},
+      {{"block", "add", path_, "PLC2", "DB6"}, "cannot add the block DB6 to the resource PLC2: E_DATABASEERROR"},
+      {{"member", "add", path_, "PLC2", "DB5", "M", "--level", "2", "--offset", "0", "--size", "16", "--type", "INT"},
+       "cannot add the member M to the block DB5 of the resource PLC2: E_DATABASEERROR"},
+  };
+  {
+    WriteLock lock(path_);
+    ASSERT_TRUE(lock.Held());
+    EXPECT_EQ(RunTagfile({"symbols", path_, "PLC1"}).exit_status, 0) << "reading goes on";
+    for (const Case& c : cases) {
+      const CommandResult result = RunTagfile(c.args);
+      EXPECT_EQ(result.exit_status, 1) << c.message;
+      EXPECT_THAT(result.err, AllOf(StartsWith("tagfile: " + c.message), MatchesRegex("[^\n]*\n")));
+    }
+  }
+  EXPECT_EQ(TableState(path_), before);
+  for (const Case& c : cases) EXPECT_EQ(RunTagfile(c.args).exit_status, 0) << "once the lock is gone: " << c.message;
 }
 
 }  // namespace
