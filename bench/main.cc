@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   std::vector<bench::Figure> all = bench::EngineFigures();
 #ifdef TFBENCH_NAME_SPACE_FIGURES
   for (bench::Figure& figure : bench::NameSpaceFigures()) all.push_back(std::move(figure));
-  all.push_back(bench::ResourceItemFigure());
+  for (bench::Figure& figure : bench::EngineeringFigures()) all.push_back(std::move(figure));
 #endif
   std::vector<bench::Figure> figures;
   for (bench::Figure& figure : all) {

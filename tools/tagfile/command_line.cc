@@ -24,9 +24,9 @@ constexpr std::size_t kHelpColumn = 24;
 
 constexpr std::string_view kToolParagraph =
     "Reads and writes tag files through the tag-file server, as a host does:\n"
-    "creates them, fills them with test data, adds and changes their resources and\n"
-    "connections, rebuilds their Lookup Table, looks names up and browses their\n"
-    "name space.";
+    "creates them, fills them with test data, adds and changes their resources,\n"
+    "connections, symbols, data blocks and block members, rebuilds their Lookup\n"
+    "Table, looks names up and browses their name space.";
 
 constexpr std::string_view kToolFooter =
     "Every command takes --json, --module PATH and --help, before or after its\n"

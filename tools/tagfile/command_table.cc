@@ -191,6 +191,163 @@ const auto kCommands = std::to_array<Command>({
       {"RESOURCE", Kind::kPositional, "", "the resource's name"},
       {"NAME", Kind::kPositional, "", "the connection's name"}},
      RunConnectionDefault},
+    {"symbols",
+     "symbols FILE RESOURCE",
+     "list the symbols of a resource with their columns",
+     "Lists every symbol of the resource RESOURCE of FILE with its columns as the\n"
+     "server's symbol table gives them: address, data type, access rights,\n"
+     "visibility, source, connection, engineering range and time stamp. The symbol\n"
+     "table lists no names, so the names are read from FILE itself.",
+     {{"FILE", Kind::kPositional, "", "the tag file to look in"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"}},
+     RunSymbols},
+    {"symbol add",
+     "symbol add FILE RESOURCE NAME [--address A] [--type T]\n"
+     "                        [--block-type B] [--access r|w|rw] [--visible yes|no]\n"
+     "                        [--connection C] [--eu-hi X] [--eu-lo Y]\n"
+     "                        [--source mapped|edited|inserted] [--time DATE]",
+     "add a symbol to a resource",
+     "Adds the symbol NAME to the resource RESOURCE of FILE with the columns the\n"
+     "options give; the others stay empty or 0. The server drops the blanks of the\n"
+     "address and the block type and writes a leading I as E and Q as A (IW 4 is\n"
+     "kept as EW4). T is a data type's name (BOOL, BYTE, WORD, INT, DINT, REAL,\n"
+     "STRING, DB, ...) or its number. DATE is local time (2026-12-16T09:30:00) or\n"
+     "a moment with its zone (2026-12-16T08:30:00Z). A name that exists is refused.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"NAME", Kind::kPositional, "", "the new symbol's name"},
+      {"--address", Kind::kText, "A", "the controller address, e.g. MW10 or DB1,W0"},
+      {"--type", Kind::kText, "T", "the data type: a name such as WORD, or a number"},
+      {"--block-type", Kind::kText, "B", "the block type of a data block symbol"},
+      {"--access", Kind::kText, "r|w|rw", "readable, writable or both"},
+      {"--visible", Kind::kText, "yes|no", "whether the name space shows the symbol"},
+      {"--connection", Kind::kText, "C", "the connection the symbol is read over"},
+      {"--eu-hi", Kind::kText, "X", "the high limit of the engineering range"},
+      {"--eu-lo", Kind::kText, "Y", "the low limit of the engineering range"},
+      {"--source", Kind::kText, "S", "who wrote it: mapped, edited or inserted"},
+      {"--time", Kind::kDate, "DATE", "the time stamp"}},
+     RunSymbolAdd},
+    {"symbol get",
+     "symbol get FILE RESOURCE NAME",
+     "show the columns of a symbol",
+     "Shows every column of the symbol NAME of the resource RESOURCE of FILE as the\n"
+     "server's symbol table gives it.",
+     {{"FILE", Kind::kPositional, "", "the tag file to look in"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"NAME", Kind::kPositional, "", "the symbol's name"}},
+     RunSymbolGet},
+    {"symbol set",
+     "symbol set FILE RESOURCE NAME [--address A] [--type T]\n"
+     "                        [--block-type B] [--access r|w|rw] [--visible yes|no]\n"
+     "                        [--connection C] [--eu-hi X] [--eu-lo Y]\n"
+     "                        [--source mapped|edited|inserted] [--time DATE]",
+     "change the columns of a symbol",
+     "Changes the columns of the symbol NAME of the resource RESOURCE of FILE that\n"
+     "the options name, in one operation; the others stay as they are. Texts are\n"
+     "kept exactly as given. T and DATE as for 'tagfile symbol add'.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"NAME", Kind::kPositional, "", "the symbol's name"},
+      {"--address", Kind::kText, "A", "the controller address, e.g. MW10 or DB1,W0"},
+      {"--type", Kind::kText, "T", "the data type: a name such as WORD, or a number"},
+      {"--block-type", Kind::kText, "B", "the block type of a data block symbol"},
+      {"--access", Kind::kText, "r|w|rw", "readable, writable or both"},
+      {"--visible", Kind::kText, "yes|no", "whether the name space shows the symbol"},
+      {"--connection", Kind::kText, "C", "the connection the symbol is read over"},
+      {"--eu-hi", Kind::kText, "X", "the high limit of the engineering range"},
+      {"--eu-lo", Kind::kText, "Y", "the low limit of the engineering range"},
+      {"--source", Kind::kText, "S", "who wrote it: mapped, edited or inserted"},
+      {"--time", Kind::kDate, "DATE", "the time stamp"}},
+     RunSymbolSet},
+    {"symbol delete",
+     "symbol delete FILE RESOURCE NAME",
+     "delete a symbol of a resource",
+     "Deletes the symbol NAME of the resource RESOURCE of FILE. Its name stays in\n"
+     "the Lookup Table until 'tagfile lookup-table FILE' rebuilds it.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"NAME", Kind::kPositional, "", "the symbol's name"}},
+     RunSymbolDelete},
+    {"blocks",
+     "blocks FILE RESOURCE",
+     "list the data blocks of a resource",
+     "Lists every data block of the resource RESOURCE of FILE with its tag name,\n"
+     "size and time stamp, as the server's blocks collection gives them.",
+     {{"FILE", Kind::kPositional, "", "the tag file to look in"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"}},
+     RunBlocks},
+    {"block add",
+     "block add FILE RESOURCE BLOCKTYPE [--tag-name N] [--size S]\n"
+     "                        [--time DATE]",
+     "add a data block to a resource",
+     "Adds the data block BLOCKTYPE (e.g. DB10; the server drops its blanks) to the\n"
+     "resource RESOURCE of FILE, stamped with DATE or else the current time. Its\n"
+     "members follow with 'tagfile member add'. A block type that exists is\n"
+     "refused.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"BLOCKTYPE", Kind::kPositional, "", "the new block's type"},
+      {"--tag-name", Kind::kText, "N", "the name of the block's symbol"},
+      {"--size", Kind::kText, "S", "the block's size"},
+      {"--time", Kind::kDate, "DATE", "the time stamp (default: now)"}},
+     RunBlockAdd},
+    {"block get",
+     "block get FILE RESOURCE BLOCKTYPE",
+     "show the properties of a data block",
+     "Shows the tag name, size and time stamp of the data block BLOCKTYPE of the\n"
+     "resource RESOURCE of FILE.",
+     {{"FILE", Kind::kPositional, "", "the tag file to look in"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"BLOCKTYPE", Kind::kPositional, "", "the block's type"}},
+     RunBlockGet},
+    {"block set",
+     "block set FILE RESOURCE BLOCKTYPE [--tag-name N] [--size S]\n"
+     "                        [--time DATE]",
+     "change the properties of a data block",
+     "Changes the properties of the data block BLOCKTYPE of the resource RESOURCE\n"
+     "of FILE that the options name; the others stay as they are. DATE as for\n"
+     "'tagfile block add'.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"BLOCKTYPE", Kind::kPositional, "", "the block's type"},
+      {"--tag-name", Kind::kText, "N", "the name of the block's symbol"},
+      {"--size", Kind::kText, "S", "the block's size"},
+      {"--time", Kind::kDate, "DATE", "the time stamp"}},
+     RunBlockSet},
+    {"block delete",
+     "block delete FILE RESOURCE BLOCKTYPE",
+     "delete a data block with its members",
+     "Deletes the data block BLOCKTYPE of the resource RESOURCE of FILE with all\n"
+     "its members.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"BLOCKTYPE", Kind::kPositional, "", "the block's type"}},
+     RunBlockDelete},
+    {"member add",
+     "member add FILE RESOURCE BLOCK NAME --level L --offset O --size S\n"
+     "                        (--type T | --struct TYPE | --block TYPE)\n"
+     "                        [--connection C] [--dims LO:HI,...]",
+     "append a member to a data block",
+     "Appends the member NAME to the data block BLOCK of the resource RESOURCE of\n"
+     "FILE: an elementary member of data type T, a structure of type TYPE or a call\n"
+     "of the block TYPE. L is its depth (2 for a member of the block itself, 3 for\n"
+     "a member of a structure at depth 2, ...), O its offset in bits. A member is\n"
+     "always written at the end of the resource's members: add a block's members\n"
+     "right after the block, each structure followed by its own members, before\n"
+     "the next block. --dims makes it an array: 0:9,1:3 for [0..9, 1..3].",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"RESOURCE", Kind::kPositional, "", "the resource's name"},
+      {"BLOCK", Kind::kPositional, "", "the block's type"},
+      {"NAME", Kind::kPositional, "", "the new member's name"},
+      {"--level", Kind::kText, "L", "its depth, 2 or more (required)"},
+      {"--offset", Kind::kText, "O", "its offset in bits (required)"},
+      {"--size", Kind::kText, "S", "its size (required)"},
+      {"--type", Kind::kText, "T", "an elementary member of this data type"},
+      {"--struct", Kind::kText, "TYPE", "a structure of this type"},
+      {"--block", Kind::kText, "TYPE", "a call of this block"},
+      {"--connection", Kind::kText, "C", "the connection (not with --block)"},
+      {"--dims", Kind::kText, "LO:HI,...", "the bounds of each array dimension"}},
+     RunMemberAdd},
 });
 
 const auto kGroups = std::to_array<CommandGroup>({
@@ -207,6 +364,18 @@ const auto kGroups = std::to_array<CommandGroup>({
      "command that finds FILE being written by another program waits up to 10\n"
      "seconds for it, then fails and leaves FILE as it was.\n"
      "'tagfile connection COMMAND --help' describes one."},
+    {"symbol", "symbol add|get|set|delete FILE RESOURCE NAME [OPTIONS]", "add, show, change or delete a symbol",
+     "Reads and changes the symbols of the resource RESOURCE of FILE through the\n"
+     "server's symbol table: 'add' adds one, 'get' shows its columns, 'set' changes\n"
+     "them, 'delete' removes it. 'tagfile symbol COMMAND --help' describes one."},
+    {"block", "block add|get|set|delete FILE RESOURCE BLOCKTYPE [OPTIONS]", "add, show, change or delete a data block",
+     "Reads and changes the data blocks of the resource RESOURCE of FILE through the\n"
+     "server's blocks collection: 'add' adds one, 'get' shows it, 'set' changes it,\n"
+     "'delete' removes it with its members. 'tagfile block COMMAND --help'\n"
+     "describes one."},
+    {"member", "member add FILE RESOURCE BLOCK NAME OPTIONS", "append a member to a data block",
+     "Writes the members of a data block through the block's interface: 'add'\n"
+     "appends one. 'tagfile member add --help' describes it."},
 });
 
 }  // namespace

@@ -76,6 +76,17 @@ int RunConnections(const Invocation& call);
 int RunConnectionAdd(const Invocation& call);
 int RunConnectionDelete(const Invocation& call);
 int RunConnectionDefault(const Invocation& call);
+int RunSymbols(const Invocation& call);
+int RunSymbolAdd(const Invocation& call);
+int RunSymbolGet(const Invocation& call);
+int RunSymbolSet(const Invocation& call);
+int RunSymbolDelete(const Invocation& call);
+int RunBlocks(const Invocation& call);
+int RunBlockAdd(const Invocation& call);
+int RunBlockGet(const Invocation& call);
+int RunBlockSet(const Invocation& call);
+int RunBlockDelete(const Invocation& call);
+int RunMemberAdd(const Invocation& call);
 
 // The positional arguments, checked against their count; throws a usage error.
 const std::string& FileArgument(const Invocation& call, std::size_t minimum = 1, std::size_t maximum = 1);

@@ -160,4 +160,22 @@ ResourceTraces FindResourceTraces(const std::string& path) {
   return traces;
 }
 
+std::vector<std::string> ListSymbolNames(const std::string& path, const std::string& resource) {
+  const std::string what = "cannot list the symbols of the resource " + resource;
+  std::optional<std::string> source = Bracketed("Tag List " + resource);
+  if (!source) ThrowFailure(what + ": its name holds a bracket");
+  std::vector<std::string> names;
+  try {
+    ReadOnlyFile file(path);
+    std::unique_ptr<tf::dao::Recordset> rows = file.Database().OpenRecordset(
+        "SELECT [Symbol Name] FROM " + *source + " ORDER BY [Symbol Name]", tf::dao::dbOpenDynaset);
+    if (!(rows->IsBOF() && rows->IsEOF())) rows->MoveFirst();
+    for (; !rows->IsEOF(); rows->MoveNext()) names.push_back(Text(*rows, 0));
+    rows->Close();
+  } catch (const tf::dao::DaoError& error) {
+    ThrowStatus(error.Status(), what);
+  }
+  return names;
+}
+
 }  // namespace tagfile

@@ -56,6 +56,13 @@ struct ResourceTraces {
 };
 ResourceTraces FindResourceTraces(const std::string& path);
 
+// The names of a resource's symbols (its Tag List rows, `resource` being
+// the name the server keeps), in ascending order as the tag file compares
+// texts. The symbol table offers no enumerator, so the rows are listed here.
+// Throws a ToolError "cannot list the symbols of the resource R: <status>"
+// when the table cannot be read.
+std::vector<std::string> ListSymbolNames(const std::string& path, const std::string& resource);
+
 // The kind word of a resource for people and scripts.
 inline const char* ResourceKind(bool symbolic) { return symbolic ? "symbolic" : "controller"; }
 

@@ -1,31 +1,21 @@
 # Bash completion for tagfile: its commands (and the commands of the
-# resource and connection groups), each command's options, the values of
-# --size and file names where a file is expected.
+# resource, connection, symbol, block and member groups), each command's
+# options, the values of the options that take a fixed set of words and file
+# names where a file is expected.
 
 _tagfile() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="create info generate lookup-table lookup browse attrs register resources resource connections connection"
+  local commands="create info generate lookup-table lookup browse attrs register resources resource connections"
+  commands+=" connection symbols symbol blocks block member"
+  local groups="resource|connection|symbol|block|member"
   local common="--json --module --help"
   # Options that take a value, so that the value is no command.
   local valued="--module|--generator|--size|--seed|--resources|--symbolic|--symbols|--blocks|--members"
   valued+="|--vext-path|--dcom-address|--instance|--connection|--moniker|--version|--timestamp"
-
-  case "$prev" in
-    --module | --generator)
-      _filedir
-      return
-      ;;
-    --size)
-      COMPREPLY=($(compgen -W "S M L" -- "$cur"))
-      return
-      ;;
-    --seed | --resources | --symbolic | --symbols | --blocks | --members | --vext-path | --dcom-address | \
-      --instance | --connection | --moniker | --version | --timestamp)
-      return
-      ;;
-  esac
+  valued+="|--address|--type|--block-type|--access|--visible|--eu-hi|--eu-lo|--source|--time|--tag-name"
+  valued+="|--level|--offset|--struct|--block|--dims"
 
   # The command is the first word that is no option nor an option's value;
   # a group's word is followed by the command's own.
@@ -37,13 +27,46 @@ _tagfile() {
     fi
     if [[ -z "$command" ]]; then
       command="${words[i]}"
-    elif [[ "$command" == resource || "$command" == connection ]] && ((${#words_after[@]} == 0)); then
+    elif [[ "$command" =~ ^($groups)$ ]] && ((${#words_after[@]} == 0)); then
       command+=" ${words[i]}"
       words_after+=("${words[i]}")
     else
       break
     fi
   done
+
+  case "$prev" in
+    --module | --generator)
+      _filedir
+      return
+      ;;
+    --size)
+      [[ "$command" == generate ]] && COMPREPLY=($(compgen -W "S M L" -- "$cur"))
+      return
+      ;;
+    --access)
+      COMPREPLY=($(compgen -W "r w rw" -- "$cur"))
+      return
+      ;;
+    --visible)
+      COMPREPLY=($(compgen -W "yes no" -- "$cur"))
+      return
+      ;;
+    --source)
+      COMPREPLY=($(compgen -W "mapped edited inserted" -- "$cur"))
+      return
+      ;;
+    --type)
+      COMPREPLY=($(compgen -W "BOOL BYTE CHAR WORD INT DWORD DINT REAL DATE TOD TIME K3TIME DT STRING DB COUNTER
+        TIMER STRUCT BLOCK SYMBOL" -- "$cur"))
+      return
+      ;;
+    --seed | --resources | --symbolic | --symbols | --blocks | --members | --vext-path | --dcom-address | \
+      --instance | --connection | --moniker | --version | --timestamp | --address | --block-type | --eu-hi | \
+      --eu-lo | --time | --tag-name | --level | --offset | --struct | --block | --dims)
+      return
+      ;;
+  esac
 
   if [[ -z "$command" ]]; then
     if [[ "$cur" == -* ]]; then
@@ -53,21 +76,27 @@ _tagfile() {
     fi
     return
   fi
-  if [[ ("$command" == resource || "$command" == connection) && "$cur" != -* ]]; then
+  if [[ "$command" =~ ^($groups)$ && "$cur" != -* ]]; then
     case "$command" in
       resource) COMPREPLY=($(compgen -W "add set delete default" -- "$cur")) ;;
       connection) COMPREPLY=($(compgen -W "add delete default" -- "$cur")) ;;
+      symbol | block) COMPREPLY=($(compgen -W "add get set delete" -- "$cur")) ;;
+      member) COMPREPLY=($(compgen -W "add" -- "$cur")) ;;
     esac
     return
   fi
 
   local options="$common"
+  local symbol_columns="--address --type --block-type --access --visible --connection --eu-hi --eu-lo --source --time"
   case "$command" in
     create) options+=" --force" ;;
     generate) options+=" --size --seed --resources --symbolic --symbols --blocks --members --generator" ;;
     browse) options+=" --tree" ;;
     "resource add") options+=" --vext-path --dcom-address --instance --connection" ;;
     "resource set") options+=" --vext-path --dcom-address --instance --moniker --version --timestamp --dirty" ;;
+    "symbol add" | "symbol set") options+=" $symbol_columns" ;;
+    "block add" | "block set") options+=" --tag-name --size --time" ;;
+    "member add") options+=" --level --offset --size --type --struct --block --connection --dims" ;;
   esac
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

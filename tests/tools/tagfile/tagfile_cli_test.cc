@@ -88,7 +88,21 @@ TEST_F(TagfileTest, EveryHelpFitsEightyColumns) {
                               "connection",
                               "connection add",
                               "connection delete",
-                              "connection default"}) {
+                              "connection default",
+                              "symbols",
+                              "symbol",
+                              "symbol add",
+                              "symbol get",
+                              "symbol set",
+                              "symbol delete",
+                              "blocks",
+                              "block",
+                              "block add",
+                              "block get",
+                              "block set",
+                              "block delete",
+                              "member",
+                              "member add"}) {
     std::vector<std::string> args;
     std::istringstream words(command);
     for (std::string word; words >> word;) args.push_back(word);

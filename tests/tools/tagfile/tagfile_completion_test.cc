@@ -39,9 +39,9 @@ using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
 TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
-  EXPECT_THAT(Complete("tagfile "),
-              ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register",
-                          "resources", "resource", "connections", "connection"));
+  EXPECT_THAT(Complete("tagfile "), ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse",
+                                                "attrs", "register", "resources", "resource", "connections",
+                                                "connection", "symbols", "symbol", "blocks", "block", "member"));
   EXPECT_THAT(Complete("tagfile resource "), ElementsAre("add", "set", "delete", "default"));
   EXPECT_THAT(Complete("tagfile --json connection de"), ElementsAre("delete", "default"));
   EXPECT_THAT(
@@ -55,14 +55,44 @@ TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile generate f.ssd --size "), ElementsAre("S", "M", "L"));
   EXPECT_THAT(Complete("tagfile info "), ElementsAre("FILE"));
   EXPECT_THAT(Complete("tagfile --module "), ElementsAre("FILE"));
+  EXPECT_THAT(Complete("tagfile symbol "), ElementsAre("add", "get", "set", "delete"));
+  EXPECT_THAT(Complete("tagfile symbol set f.ssd PLC1 X --access "), ElementsAre("r", "w", "rw"));
+  EXPECT_THAT(Complete("tagfile symbol add f.ssd PLC1 X --source e"), ElementsAre("edited"));
+  EXPECT_THAT(Complete("tagfile member add f.ssd PLC1 DB1 X --type DI"), ElementsAre("DINT"));
+  EXPECT_THAT(Complete("tagfile block add f.ssd PLC1 DB1 --size "), ElementsAre());
+  EXPECT_THAT(Complete("tagfile member "), ElementsAre("add"));
 }
 
 TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
   const std::regex option_line("^  (?:-h,)?(--[a-z-]+).*");
-  for (const std::string command :
-       {"create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register", "resources",
-        "resource add", "resource set", "resource delete", "resource default", "connections", "connection add",
-        "connection delete", "connection default"}) {
+  for (const std::string command : {"create",
+                                    "info",
+                                    "generate",
+                                    "lookup-table",
+                                    "lookup",
+                                    "browse",
+                                    "attrs",
+                                    "register",
+                                    "resources",
+                                    "resource add",
+                                    "resource set",
+                                    "resource delete",
+                                    "resource default",
+                                    "connections",
+                                    "connection add",
+                                    "connection delete",
+                                    "connection default",
+                                    "symbols",
+                                    "symbol add",
+                                    "symbol get",
+                                    "symbol set",
+                                    "symbol delete",
+                                    "blocks",
+                                    "block add",
+                                    "block get",
+                                    "block set",
+                                    "block delete",
+                                    "member add"}) {
     std::vector<std::string> args;
     std::istringstream words(command);
     for (std::string word; words >> word;) args.push_back(word);

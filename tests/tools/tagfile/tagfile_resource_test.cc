@@ -3,10 +3,10 @@
 // failures with their exit status and message, and a write that meets
 // another process holding the tag file's write lock.
 #include <gmock/gmock.h>
-#include <sqlite3.h>
 
 #include "tests/support/raw_sqlite.h"
 #include "tests/tools/tagfile/tagfile_fixture.h"
+#include "tests/tools/tagfile/write_lock.h"
 
 namespace tagfile_test {
 namespace {
@@ -288,27 +288,6 @@ TEST_F(TagfileResourceTest, ConnectionsThatCouldNotBeAddedAreNamedBesideTheNewRe
             nlohmann::json::parse(R"([{"name": "PN1", "default": true}, {"name": "PN2", "default": false}])"));
   EXPECT_EQ(At(document, "/error/status"), nullptr);
 }
-
-// Holds the write lock of a tag file as another writer would (a mapping run
-// in another process): BEGIN IMMEDIATE on a connection of its own.
-class WriteLock {
- public:
-  explicit WriteLock(const std::string& path) {
-    sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~WriteLock() {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-  bool Held() const { return held_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool held_ = false;
-};
 
 TEST_F(TagfileResourceTest, AWriteThatFindsTheFileLockedFailsWithTheStatusAndWritesNothing) {
   // A first open switches the file to the write-ahead log, so that readers

@@ -1,0 +1,261 @@
+// symbols and symbol add|get|set|delete: the symbols of one resource through
+// its symbol table (ITFSymbolTable3). The symbol table hands out no
+// enumerator, so `symbols` takes the names from the tag file read on its own
+// (table_census.h) and every symbol's columns from GetSymbol. Commands that
+// change the file write through the opened server object, each change one
+// operation, and close it.
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tfplatform/com/unique_bstr.h"
+#include "tfplatform/com/unique_safearray.h"
+#include "tfplatform/com/unique_variant.h"
+#include "tools/tagfile/commands.h"
+#include "tools/tagfile/iso_date.h"
+#include "tools/tagfile/json_writer.h"
+#include "tools/tagfile/module_session.h"
+#include "tools/tagfile/plain_text.h"
+#include "tools/tagfile/resource_objects.h"
+#include "tools/tagfile/symbol_objects.h"
+#include "tools/tagfile/symbol_report.h"
+#include "tools/tagfile/symbol_values.h"
+#include "tools/tagfile/table_census.h"
+#include "tools/tagfile/tool_error.h"
+#include "tools/tagfile/variant_values.h"
+
+namespace tagfile {
+namespace {
+
+// The columns the options name, as pairs of attribute identifiers and
+// values, with the JSON key of each.
+struct Attributes {
+  std::vector<LONG> ids;
+  std::vector<tf::Variant> values;
+  std::vector<std::string> keys;
+
+  void Add(LONG id, tf::Variant value, const char* key) {
+    if (value.Type() == VT_EMPTY) throw std::bad_alloc();
+    ids.push_back(id);
+    values.push_back(std::move(value));
+    keys.emplace_back(key);
+  }
+  bool Empty() const { return ids.empty(); }
+
+  // The two arrays the symbol table takes, both from 0.
+  std::pair<tf::Variant, tf::Variant> Arrays() const {
+    const auto count = static_cast<ULONG>(ids.size());
+    tf::SafeArray id_array = tf::SafeArray::CreateVector(VT_I4, 0, count);
+    tf::SafeArray value_array = tf::SafeArray::CreateVector(VT_VARIANT, 0, count);
+    if (!id_array || !value_array) throw std::bad_alloc();
+    for (ULONG i = 0; i < count; ++i) {
+      LONG index = static_cast<LONG>(i);
+      LONG id = ids[i];
+      // Both copy the element.
+      ThrowIfFailed(SafeArrayPutElement(id_array.Get(), &index, &id), "cannot build the attribute arrays");
+      ThrowIfFailed(SafeArrayPutElement(value_array.Get(), &index, const_cast<VARIANT*>(values[i].Get())),
+                    "cannot build the attribute arrays");
+    }
+    return {tf::Variant(std::move(id_array)), tf::Variant(std::move(value_array))};
+  }
+};
+
+tf::Variant DateVariant(DATE date) {
+  tf::Variant value;
+  value.Put()->vt = VT_DATE;
+  value.Get()->date = date;
+  return value;
+}
+
+// The columns given on the command line, checked before the file is opened.
+Attributes AttributesFromOptions(const Arguments& args) {
+  Attributes given;
+  if (auto text = args.Value("--address")) given.Add(ATTRIBUTE_ADDRESS, tf::Variant::FromUtf8(*text), "address");
+  if (auto text = args.Value("--type")) {
+    given.Add(ATTRIBUTE_DATATYPE, tf::Variant(ParseDataType("--type", *text)), "dataType");
+  }
+  if (auto text = args.Value("--block-type")) {
+    given.Add(ATTRIBUTE_BLOCKTYPE, tf::Variant::FromUtf8(*text), "blockType");
+  }
+  if (auto text = args.Value("--access"))
+    given.Add(ATTRIBUTE_ACCESS, tf::Variant(ParseAccess("--access", *text)), "access");
+  if (auto text = args.Value("--visible")) {
+    given.Add(ATTRIBUTE_VISIBLE, tf::Variant(ParseVisible("--visible", *text)), "visible");
+  }
+  if (auto text = args.Value("--connection")) {
+    given.Add(ATTRIBUTE_CONNECTION, tf::Variant::FromUtf8(*text), "connection");
+  }
+  if (auto text = args.Value("--eu-hi")) given.Add(ATTRIBUTE_EUHI, tf::Variant(ParseLimit("--eu-hi", *text)), "euHi");
+  if (auto text = args.Value("--eu-lo")) given.Add(ATTRIBUTE_EULO, tf::Variant(ParseLimit("--eu-lo", *text)), "euLo");
+  if (auto text = args.Value("--source"))
+    given.Add(ATTRIBUTE_SOURCE, tf::Variant(ParseSource("--source", *text)), "source");
+  if (auto text = args.Value("--time")) {
+    std::optional<DATE> date = ParseIsoDate(*text);
+    if (!date) ThrowUsage("option --time needs a date such as 2026-12-16T09:30:00, not '" + *text + "'");
+    given.Add(ATTRIBUTE_TIMESTAMP, DateVariant(*date), "timeStamp");
+  }
+  return given;
+}
+
+// The resource a command names and its symbol table: FILE RESOURCE [NAME].
+struct SymbolTarget {
+  std::string path;
+  std::string resource;  // as given, then as the server keeps it
+  std::string symbol;
+};
+
+SymbolTarget TargetOf(const Invocation& call, std::size_t positionals) {
+  SymbolTarget target;
+  target.path = FileArgument(call, positionals, positionals);
+  target.resource = call.args.Positionals()[1];
+  if (positionals > 2) target.symbol = call.args.Positionals()[2];
+  return target;
+}
+
+tf::ComPtr<ITFSymbolTable3> OpenSymbolTable(ModuleSession& session, SymbolTarget& target) {
+  ITFEngineer2* server = session.Engineer();
+  tf::ComPtr<ITFResources2> resources = ResourcesOf(server);
+  tf::ComPtr<ITFResource2> resource = FindResource(resources.Get(), target.resource, target.path, server);
+  tf::Bstr name;
+  ThrowIfFailed(resource->get_Name(name.Put()), "cannot read the name of the resource " + target.resource, server);
+  target.resource = name.ToUtf8();
+  return SymbolTableOf(resource.Get(), target.resource, server);
+}
+
+Json Document(const SymbolTarget& target) { return {{"file", target.path}, {"resource", target.resource}}; }
+
+}  // namespace
+
+int RunSymbols(const Invocation& call) {
+  SymbolTarget target = TargetOf(call, 2);
+  ModuleSession session(call.module_path);
+  session.Open(target.path);
+  std::vector<SymbolProperties> listed;
+  {
+    tf::ComPtr<ITFSymbolTable3> symbols = OpenSymbolTable(session, target);
+    for (const std::string& name : ListSymbolNames(target.path, target.resource)) {
+      listed.push_back(ReadSymbol(symbols.Get(), name, target.resource, session.Engineer()));
+    }
+  }
+  session.Close();
+  if (call.json) {
+    Json array = Json::array();
+    for (const SymbolProperties& symbol : listed) array.push_back(SymbolJson(symbol));
+    Json document = Document(target);
+    document["symbols"] = std::move(array);
+    call.out << JsonText(document);
+  } else if (listed.empty()) {
+    call.out << "the resource " << PlainText(target.resource) << " has no symbols\n";
+  } else {
+    PrintSymbols(call.out, listed);
+  }
+  return 0;
+}
+
+int RunSymbolAdd(const Invocation& call) {
+  SymbolTarget target = TargetOf(call, 3);
+  const Attributes given = AttributesFromOptions(call.args);
+  ModuleSession session(call.module_path);
+  session.Open(target.path);
+  ITFEngineer2* server = session.Engineer();
+  SymbolProperties added;
+  {
+    tf::ComPtr<ITFSymbolTable3> symbols = OpenSymbolTable(session, target);
+    auto [ids, values] = given.Arrays();
+    ThrowIfFailed(symbols->AddSymbol(BstrFromUtf8(target.symbol).Get(), *ids, *values),
+                  "cannot add the symbol " + target.symbol + " to the resource " + target.resource, server);
+    added = ReadSymbol(symbols.Get(), target.symbol, target.resource, server);
+  }
+  session.CloseAfterWriting(target.path);
+  if (call.json) {
+    Json document = Document(target);
+    document["added"] = SymbolJson(added);
+    call.out << JsonText(document);
+  } else {
+    call.out << "added the symbol " << PlainText(added.name) << " to the resource " << PlainText(target.resource)
+             << "\n\n";
+    PrintSymbol(call.out, added);
+  }
+  return 0;
+}
+
+int RunSymbolGet(const Invocation& call) {
+  SymbolTarget target = TargetOf(call, 3);
+  ModuleSession session(call.module_path);
+  session.Open(target.path);
+  SymbolProperties read;
+  {
+    tf::ComPtr<ITFSymbolTable3> symbols = OpenSymbolTable(session, target);
+    read = ReadSymbol(symbols.Get(), target.symbol, target.resource, session.Engineer());
+  }
+  session.Close();
+  if (call.json) {
+    Json document = Document(target);
+    document["symbol"] = SymbolJson(read);
+    call.out << JsonText(document);
+  } else {
+    PrintSymbol(call.out, read);
+  }
+  return 0;
+}
+
+int RunSymbolSet(const Invocation& call) {
+  SymbolTarget target = TargetOf(call, 3);
+  const Attributes given = AttributesFromOptions(call.args);
+  if (given.Empty()) ThrowUsage("nothing to set: name at least one column (tagfile symbol set --help lists them)");
+  ModuleSession session(call.module_path);
+  session.Open(target.path);
+  ITFEngineer2* server = session.Engineer();
+  SymbolProperties changed;
+  {
+    tf::ComPtr<ITFSymbolTable3> symbols = OpenSymbolTable(session, target);
+    auto [ids, values] = given.Arrays();
+    const HRESULT status = symbols->UpdateSymbol(BstrFromUtf8(target.symbol).Get(), *ids, *values);
+    if (status == E_ENTRYNOTFOUND) {
+      ThrowStatus(status, "no symbol " + target.symbol + " in the resource " + target.resource, server);
+    }
+    ThrowIfFailed(status, "cannot change the symbol " + target.symbol + " of the resource " + target.resource, server);
+    changed = ReadSymbol(symbols.Get(), target.symbol, target.resource, server);
+  }
+  session.CloseAfterWriting(target.path);
+  if (call.json) {
+    Json document = Document(target);
+    document["changed"] = given.keys;
+    document["symbol"] = SymbolJson(changed);
+    call.out << JsonText(document);
+  } else {
+    call.out << "changed the symbol " << PlainText(changed.name) << " of the resource " << PlainText(target.resource)
+             << "\n\n";
+    PrintSymbol(call.out, changed);
+  }
+  return 0;
+}
+
+int RunSymbolDelete(const Invocation& call) {
+  SymbolTarget target = TargetOf(call, 3);
+  ModuleSession session(call.module_path);
+  session.Open(target.path);
+  ITFEngineer2* server = session.Engineer();
+  {
+    tf::ComPtr<ITFSymbolTable3> symbols = OpenSymbolTable(session, target);
+    const HRESULT status = symbols->DeleteSymbol(BstrFromUtf8(target.symbol).Get());
+    if (status == E_ENTRYNOTFOUND) {
+      ThrowStatus(status, "no symbol " + target.symbol + " in the resource " + target.resource, server);
+    }
+    ThrowIfFailed(status, "cannot delete the symbol " + target.symbol + " of the resource " + target.resource, server);
+  }
+  session.CloseAfterWriting(target.path);
+  if (call.json) {
+    Json document = Document(target);
+    document["deleted"] = target.symbol;
+    call.out << JsonText(document);
+  } else {
+    call.out << "deleted the symbol " << PlainText(target.symbol) << " of the resource " << PlainText(target.resource)
+             << '\n';
+  }
+  return 0;
+}
+
+}  // namespace tagfile
