@@ -1,6 +1,7 @@
 #include "engineering/member_append.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "engineering/block_rows.h"
 #include "engineering/caught_status.h"
@@ -19,7 +20,11 @@ SHORT Low16Bits(LONG value) { return static_cast<SHORT>(static_cast<std::uint16_
 }  // namespace
 
 LONG AppendMember(CTFResource& resource, const NewMember& member, std::span<const ArrayDimension> dimensions) {
-  tf::dao::WriteTransaction write(*resource.GetDatabase(), kEngineeringLockWait);
+  // The member row and its Bounds rows go together; a member without
+  // dimensions is one insert, all or nothing by itself, and spares the
+  // savepoint.
+  std::optional<tf::dao::WriteTransaction> write;
+  if (!dimensions.empty()) write.emplace(*resource.GetDatabase(), kEngineeringLockWait);
   CStructureRecordSet& rows = resource.StructureRows();
   const LONG id = NextStructureId(rows, 1);
   try {
@@ -61,7 +66,7 @@ LONG AppendMember(CTFResource& resource, const NewMember& member, std::span<cons
       throw;
     }
   }
-  write.Commit();
+  if (write) write->Commit();
   return id;
 }
 

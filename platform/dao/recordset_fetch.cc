@@ -214,7 +214,9 @@ void Recordset::State::Step(Way way) {
 bool Recordset::State::GoToEnd(Way way) {
   const rs::Stamp stamp = Now();
   incoming.Clear(plan->FetchWidth());
-  batch = rs::kFirstBatch;
+  // The last row is mostly wanted alone (the highest key before an append);
+  // a walk back from it fetches more as it goes.
+  batch = way == Way::kForward ? rs::kFirstBatch : 1;
   Query(way, false, nullptr, batch);
   known_position = -1;
   if (incoming.empty()) {
