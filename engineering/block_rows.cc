@@ -32,6 +32,7 @@ LONG NextStructureId(CStructureRecordSet& rows, LONG empty_table_id) {
   if (count == 0) return empty_table_id;
   rows.MoveLast();
   const std::int64_t next = std::max<std::int64_t>(std::int64_t{count} + 1, std::int64_t{rows.m_ID} + 1);
+  rows.MoveNext();
   if (next > std::numeric_limits<LONG>::max()) {
     throw tf::dao::DaoError(tf::dao::ErrorNumber::kGeneric, "The Structure table has no ID left above its last row.");
   }

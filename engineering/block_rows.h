@@ -26,7 +26,8 @@ bool FindTopLevelRow(CStructureRecordSet& rows, const std::string& block_type, c
 // The ID of a row added at the end of the Structure table: above every ID
 // there and not below the row count plus one, so that it neither meets an
 // existing ID nor lands inside a tree after a deletion left a gap.
-// `empty_table_id` for an empty table. Moves `rows`.
+// `empty_table_id` for an empty table. Leaves `rows` past its last row, so
+// that an insert that follows has no row to return to and read again.
 LONG NextStructureId(CStructureRecordSet& rows, LONG empty_table_id);
 
 }  // namespace tfs
