@@ -72,20 +72,7 @@ tf::ComPtr<CTFBlock> CTFBlocks::MakeObject(const std::string& key) {
 
 STDMETHODIMP CTFBlocks::get_Count(LONG* pVal) {
   FailureRecord* const failures = FailuresOf(resource_);
-  return FinishCall(failures, "ITFBlocks2::get_Count", [&]() -> HRESULT {
-    if (pVal == nullptr) return E_POINTER;
-    *pVal = 0;
-    if (resource_ == nullptr) return E_FAIL;
-    try {
-      tf::dao::OperationScope scope(resource_->GetDatabase());
-      const long count = Rows()->GetRecordCount();
-      scope.Commit();
-      *pVal = count;
-      return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
-  });
+  return FinishCall(failures, "ITFBlocks2::get_Count", [&]() { return CountRows(pVal, E_FAIL, failures); });
 }
 
 STDMETHODIMP CTFBlocks::get_Item(VARIANT varIndexOrName, ITFBlock2** pVal) {

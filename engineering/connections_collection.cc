@@ -94,20 +94,7 @@ STDMETHODIMP CTFConnections::Add(BSTR bstrConnection, ITFConnection** ppConnecti
 
 STDMETHODIMP CTFConnections::get_Count(LONG* pVal) {
   FailureRecord* const failures = FailuresOf(resource_);
-  return FinishCall(failures, "ITFConnections::get_Count", [&]() -> HRESULT {
-    if (pVal == nullptr) return E_POINTER;
-    *pVal = 0;
-    if (resource_ == nullptr) return E_FAIL;
-    try {
-      tf::dao::OperationScope scope(resource_->GetDatabase());
-      const long count = Rows()->GetRecordCount();
-      scope.Commit();
-      *pVal = count;
-      return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
-  });
+  return FinishCall(failures, "ITFConnections::get_Count", [&]() { return CountRows(pVal, E_FAIL, failures); });
 }
 
 STDMETHODIMP CTFConnections::get_Item(VARIANT varIndexOrName, ITFConnection** pVal) {

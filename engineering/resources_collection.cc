@@ -68,21 +68,7 @@ tf::ComPtr<CTFResource> CTFResources::MakeObject(const std::string& key) {
 
 STDMETHODIMP CTFResources::get_Count(LONG* pVal) {
   FailureRecord* const failures = FailuresOf(session_);
-  return FinishCall(failures, "ITFResources2::get_Count", [&]() -> HRESULT {
-    if (pVal == nullptr) return E_POINTER;
-    *pVal = 0;
-    tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
-    if (database == nullptr) return E_NOTAGFILEOPEN;
-    try {
-      tf::dao::OperationScope scope(database);
-      const long count = Rows()->GetRecordCount();
-      scope.Commit();
-      *pVal = count;
-      return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
-  });
+  return FinishCall(failures, "ITFResources2::get_Count", [&]() { return CountRows(pVal, E_NOTAGFILEOPEN, failures); });
 }
 
 STDMETHODIMP CTFResources::get_Item(VARIANT varIndexOrName, ITFResource2** pVal) {

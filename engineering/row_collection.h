@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "engineering/call_failures.h"
 #include "engineering/collection_enumerator.h"
 #include "engineering/object_list.h"
 #include "tfplatform/com/com_ptr.h"
@@ -69,6 +70,24 @@ class RowCollection : public EnumSource {
     if (!rows.FindFirst(filter)) return S_FALSE;
     object = ObjectFor(rows.*key_);
     return object ? S_OK : E_OUTOFMEMORY;
+  }
+
+  // Count: the rows of the backing table, in one operation. `missing` when
+  // the collection reaches no table (detached, or no tag file open).
+  HRESULT CountRows(LONG* count, HRESULT missing, FailureRecord* failures) {
+    if (count == nullptr) return E_POINTER;
+    *count = 0;
+    try {
+      RecordSet* rows = Rows();
+      if (rows == nullptr) return missing;
+      tf::dao::OperationScope scope(rows->GetDatabase());
+      const long counted = rows->GetRecordCount();
+      scope.Commit();
+      *count = counted;
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
   }
 
   // _NewEnum: the object of every row is made (so that each row's object
