@@ -125,58 +125,62 @@ STDMETHODIMP CTFBlock::get_BlockType(BSTR* pVal) {
   });
 }
 
+template <class Work>
+HRESULT CTFBlock::OnBlockRows(FailureRecord* failures, bool top_level_row, Work&& work) {
+  CTFResource* resource = Resource();
+  if (resource == nullptr) return E_FAIL;
+  try {
+    tf::dao::OperationScope scope(resource->GetDatabase());
+    CBlockRecordSet& blocks = resource->BlockRows();
+    if (!FindBlockRowOrDetach(blocks)) return E_FAIL;
+    if (top_level_row && !FindTopLevelRowOrDetach(*resource, blocks)) return E_FAIL;
+    const HRESULT hr = work(*resource, blocks);
+    if (FAILED(hr)) return hr;
+    scope.Commit();
+    return hr;
+  } catch (...) {
+    return CaughtStatus(E_DATABASEERROR, failures);
+  }
+}
+
 STDMETHODIMP CTFBlock::get_TimeStamp(DATE* pVal) {
   FailureRecord* const failures = FailuresOf(Resource());
   return FinishCall(failures, "ITFBlock2::get_TimeStamp", [&]() -> HRESULT {
     if (pVal == nullptr) return E_POINTER;
     *pVal = 0.0;
-    CTFResource* resource = Resource();
-    if (resource == nullptr) return E_FAIL;
-    try {
-      tf::dao::OperationScope scope(resource->GetDatabase());
-      CBlockRecordSet& blocks = resource->BlockRows();
-      if (!FindBlockRowOrDetach(blocks)) return E_FAIL;
-      const DATE stamp = blocks.m_TimeStamp;
-      scope.Commit();
-      *pVal = stamp;
+    DATE stamp = 0.0;
+    const HRESULT hr = OnBlockRows(failures, false, [&](CTFResource&, CBlockRecordSet& blocks) {
+      stamp = blocks.m_TimeStamp;
       return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
+    });
+    if (SUCCEEDED(hr)) *pVal = stamp;
+    return hr;
   });
 }
 
 STDMETHODIMP CTFBlock::put_TimeStamp(DATE newVal) {
   FailureRecord* const failures = FailuresOf(Resource());
   return FinishCall(failures, "ITFBlock2::put_TimeStamp", [&]() -> HRESULT {
-    CTFResource* resource = Resource();
-    if (resource == nullptr) return E_FAIL;
+    if (Resource() == nullptr) return E_FAIL;
     if (!IsValidDateArgument(newVal)) {
       if (failures != nullptr) failures->NoteCause(kInvalidDate);
       return E_INVALIDARG;
     }
-    try {
-      tf::dao::OperationScope scope(resource->GetDatabase());
-      CBlockRecordSet& blocks = resource->BlockRows();
-      if (!FindBlockRowOrDetach(blocks)) return E_FAIL;
-      if (blocks.IsFieldNull(&BlockRow::m_TimeStamp) || blocks.m_TimeStamp != newVal) {
-        try {
-          blocks.Edit();
-          blocks.m_TimeStamp = newVal;
-          // Written also over a null stamp that reads as the same date.
-          blocks.SetFieldNull(&BlockRow::m_TimeStamp, false);
-          blocks.SetFieldDirty(&BlockRow::m_TimeStamp);
-          blocks.Update();
-        } catch (...) {
-          AbandonEdit(blocks);
-          throw;
-        }
+    return OnBlockRows(failures, false, [&](CTFResource&, CBlockRecordSet& blocks) {
+      if (!blocks.IsFieldNull(&BlockRow::m_TimeStamp) && blocks.m_TimeStamp == newVal) return S_OK;
+      try {
+        blocks.Edit();
+        blocks.m_TimeStamp = newVal;
+        // Written also over a null stamp that reads as the same date.
+        blocks.SetFieldNull(&BlockRow::m_TimeStamp, false);
+        blocks.SetFieldDirty(&BlockRow::m_TimeStamp);
+        blocks.Update();
+      } catch (...) {
+        AbandonEdit(blocks);
+        throw;
       }
-      scope.Commit();
       return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
+    });
   });
 }
 
@@ -185,48 +189,34 @@ STDMETHODIMP CTFBlock::get_TagName(BSTR* pVal) {
   return FinishCall(failures, "ITFBlock2::get_TagName", [&]() -> HRESULT {
     if (pVal == nullptr) return E_POINTER;
     *pVal = nullptr;
-    CTFResource* resource = Resource();
-    if (resource == nullptr) return E_FAIL;
-    try {
-      tf::dao::OperationScope scope(resource->GetDatabase());
-      CBlockRecordSet& blocks = resource->BlockRows();
-      if (!FindBlockRowOrDetach(blocks)) return E_FAIL;
-      const std::string name = blocks.m_SymbolName;
-      scope.Commit();
-      *pVal = tf::Utf8ToBstr(name);
-      return *pVal != nullptr ? S_OK : E_OUTOFMEMORY;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
+    std::string name;
+    const HRESULT hr = OnBlockRows(failures, false, [&](CTFResource&, CBlockRecordSet& blocks) {
+      name = blocks.m_SymbolName;
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    *pVal = tf::Utf8ToBstr(name);
+    return *pVal != nullptr ? S_OK : E_OUTOFMEMORY;
   });
 }
 
 STDMETHODIMP CTFBlock::put_TagName(BSTR newVal) {
   FailureRecord* const failures = FailuresOf(Resource());
   return FinishCall(failures, "ITFBlock2::put_TagName", [&]() -> HRESULT {
-    CTFResource* resource = Resource();
-    if (resource == nullptr) return E_FAIL;
-    try {
+    return OnBlockRows(failures, false, [&](CTFResource&, CBlockRecordSet& blocks) {
       const std::string name = tf::BstrToUtf8(newVal);
-      tf::dao::OperationScope scope(resource->GetDatabase());
-      CBlockRecordSet& blocks = resource->BlockRows();
-      if (!FindBlockRowOrDetach(blocks)) return E_FAIL;
       // Byte for byte: the column's collation would take "db" for "DB".
-      if (blocks.m_SymbolName != name) {
-        try {
-          blocks.Edit();
-          blocks.m_SymbolName = name;
-          blocks.Update();
-        } catch (...) {
-          AbandonEdit(blocks);
-          throw;
-        }
+      if (blocks.m_SymbolName == name) return S_OK;
+      try {
+        blocks.Edit();
+        blocks.m_SymbolName = name;
+        blocks.Update();
+      } catch (...) {
+        AbandonEdit(blocks);
+        throw;
       }
-      scope.Commit();
       return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
+    });
   });
 }
 
@@ -235,37 +225,23 @@ STDMETHODIMP CTFBlock::get_Size(LONG* pVal) {
   return FinishCall(failures, "ITFBlock2::get_Size", [&]() -> HRESULT {
     if (pVal == nullptr) return E_POINTER;
     *pVal = 0;
-    CTFResource* resource = Resource();
-    if (resource == nullptr) return E_FAIL;
-    try {
-      tf::dao::OperationScope scope(resource->GetDatabase());
-      CBlockRecordSet& blocks = resource->BlockRows();
-      if (!FindBlockRowOrDetach(blocks) || !FindTopLevelRowOrDetach(*resource, blocks)) return E_FAIL;
-      const LONG size = resource->StructureRows().m_Size;
-      scope.Commit();
-      *pVal = size;
+    LONG size = 0;
+    const HRESULT hr = OnBlockRows(failures, true, [&](CTFResource& resource, CBlockRecordSet&) {
+      size = resource.StructureRows().m_Size;
       return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
+    });
+    if (SUCCEEDED(hr)) *pVal = size;
+    return hr;
   });
 }
 
 STDMETHODIMP CTFBlock::put_Size(LONG newVal) {
   FailureRecord* const failures = FailuresOf(Resource());
   return FinishCall(failures, "ITFBlock2::put_Size", [&]() -> HRESULT {
-    CTFResource* resource = Resource();
-    if (resource == nullptr) return E_FAIL;
-    try {
-      tf::dao::OperationScope scope(resource->GetDatabase());
-      CBlockRecordSet& blocks = resource->BlockRows();
-      if (!FindBlockRowOrDetach(blocks) || !FindTopLevelRowOrDetach(*resource, blocks)) return E_FAIL;
-      WriteSize(*resource, newVal);
-      scope.Commit();
+    return OnBlockRows(failures, true, [&](CTFResource& resource, CBlockRecordSet&) {
+      WriteSize(resource, newVal);
       return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
+    });
   });
 }
 

@@ -21,6 +21,7 @@ namespace tfs {
 
 class CBlockRecordSet;
 class CTFBlocks;
+class FailureRecord;
 class CTFResource;
 class InterfaceContainer;
 
@@ -71,6 +72,13 @@ class CTFBlock final : public tf::DualInterface<ITFBlock2> {
   // Writes Size (and marks the row updated) on the top-level row the
   // Structure cursor stands on, unless it holds `size` already.
   static void WriteSize(CTFResource& resource, LONG size);
+  // Runs `work(resource, blocks)` as one operation, the Block cursor on the
+  // block's row (and, with `top_level_row`, the Structure cursor on its
+  // top-level row): E_FAIL once detached or when a row is gone (which
+  // detaches), else what `work` answers. A property's value is handed out
+  // only after the operation committed, so `work` leaves it in a local.
+  template <class Work>
+  HRESULT OnBlockRows(FailureRecord* failures, bool top_level_row, Work&& work);
 
   ModuleObjectToken module_object_;
   ULONG references_ = 1;
