@@ -119,23 +119,7 @@ STDMETHODIMP CTFBlocks::get_Item(VARIANT varIndexOrName, ITFBlock2** pVal) {
 
 STDMETHODIMP CTFBlocks::_NewEnum(IUnknown** ppEnum) {
   FailureRecord* const failures = FailuresOf(resource_);
-  return FinishCall(failures, "ITFBlocks2::_NewEnum", [&]() -> HRESULT {
-    if (ppEnum == nullptr) return E_POINTER;
-    *ppEnum = nullptr;
-    if (resource_ == nullptr) return E_FAIL;
-    try {
-      tf::dao::OperationScope scope(resource_->GetDatabase());
-      IUnknown* made = nullptr;
-      const HRESULT hr = NewEnumerator(*Rows(), &made);
-      if (FAILED(hr)) return hr;
-      tf::ComPtr<IUnknown> enumerator = tf::ComPtr<IUnknown>::Adopt(made);
-      scope.Commit();
-      *ppEnum = enumerator.Detach();
-      return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
-  });
+  return FinishCall(failures, "ITFBlocks2::_NewEnum", [&]() { return EnumerateRows(ppEnum, E_FAIL, failures); });
 }
 
 void CTFBlocks::AddRows(const std::string& block_type, DATE time_stamp, const std::string& tag_name, LONG size,

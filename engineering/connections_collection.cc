@@ -133,23 +133,7 @@ STDMETHODIMP CTFConnections::get_Item(VARIANT varIndexOrName, ITFConnection** pV
 
 STDMETHODIMP CTFConnections::_NewEnum(IUnknown** ppEnum) {
   FailureRecord* const failures = FailuresOf(resource_);
-  return FinishCall(failures, "ITFConnections::_NewEnum", [&]() -> HRESULT {
-    if (ppEnum == nullptr) return E_POINTER;
-    *ppEnum = nullptr;
-    if (resource_ == nullptr) return E_FAIL;
-    try {
-      tf::dao::OperationScope scope(resource_->GetDatabase());
-      IUnknown* made = nullptr;
-      const HRESULT hr = NewEnumerator(*Rows(), &made);
-      if (FAILED(hr)) return hr;
-      tf::ComPtr<IUnknown> enumerator = tf::ComPtr<IUnknown>::Adopt(made);
-      scope.Commit();
-      *ppEnum = enumerator.Detach();
-      return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
-  });
+  return FinishCall(failures, "ITFConnections::_NewEnum", [&]() { return EnumerateRows(ppEnum, E_FAIL, failures); });
 }
 
 STDMETHODIMP CTFConnections::get_DefaultConnection(ITFConnection** pVal) {

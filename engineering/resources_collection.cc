@@ -108,24 +108,8 @@ STDMETHODIMP CTFResources::get_Item(VARIANT varIndexOrName, ITFResource2** pVal)
 
 STDMETHODIMP CTFResources::_NewEnum(IUnknown** ppEnum) {
   FailureRecord* const failures = FailuresOf(session_);
-  return FinishCall(failures, "ITFResources2::_NewEnum", [&]() -> HRESULT {
-    if (ppEnum == nullptr) return E_POINTER;
-    *ppEnum = nullptr;
-    tf::dao::Database* database = session_ != nullptr ? session_->Database() : nullptr;
-    if (database == nullptr) return E_NOTAGFILEOPEN;
-    try {
-      tf::dao::OperationScope scope(database);
-      IUnknown* made = nullptr;
-      const HRESULT hr = NewEnumerator(*Rows(), &made);
-      if (FAILED(hr)) return hr;
-      tf::ComPtr<IUnknown> enumerator = tf::ComPtr<IUnknown>::Adopt(made);
-      scope.Commit();
-      *ppEnum = enumerator.Detach();
-      return S_OK;
-    } catch (...) {
-      return CaughtStatus(E_DATABASEERROR, failures);
-    }
-  });
+  return FinishCall(failures, "ITFResources2::_NewEnum",
+                    [&]() { return EnumerateRows(ppEnum, E_NOTAGFILEOPEN, failures); });
 }
 
 STDMETHODIMP CTFResources::GenerateMoniker(BSTR bstrDCOMAddress, BSTR bstrInstanceName, BSTR* pbstrMoniker) {

@@ -116,6 +116,28 @@ class RowCollection : public EnumSource {
     return S_OK;
   }
 
+  // _NewEnum as one operation: NewEnumerator on the backing table, the
+  // enumerator handed out once the operation committed. `missing` when the
+  // collection reaches no table.
+  HRESULT EnumerateRows(IUnknown** enumerator, HRESULT missing, FailureRecord* failures) {
+    if (enumerator == nullptr) return E_POINTER;
+    *enumerator = nullptr;
+    try {
+      RecordSet* rows = Rows();
+      if (rows == nullptr) return missing;
+      tf::dao::OperationScope scope(rows->GetDatabase());
+      IUnknown* made = nullptr;
+      const HRESULT hr = NewEnumerator(*rows, &made);
+      if (FAILED(hr)) return hr;
+      tf::ComPtr<IUnknown> held = tf::ComPtr<IUnknown>::Adopt(made);
+      scope.Commit();
+      *enumerator = held.Detach();
+      return S_OK;
+    } catch (...) {
+      return CaughtStatus(E_DATABASEERROR, failures);
+    }
+  }
+
   // --- EnumSource
   long EnumCount() noexcept override {
     try {
