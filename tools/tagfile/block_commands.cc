@@ -19,6 +19,7 @@
 #include "tools/tagfile/module_session.h"
 #include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/resource_objects.h"
+#include "tools/tagfile/resource_target.h"
 #include "tools/tagfile/symbol_objects.h"
 #include "tools/tagfile/symbol_report.h"
 #include "tools/tagfile/symbol_values.h"
@@ -28,32 +29,10 @@
 namespace tagfile {
 namespace {
 
-// FILE RESOURCE [BLOCKTYPE [NAME]].
-struct BlockTarget {
-  std::string path;
-  std::string resource;  // as given, then as the server keeps it
-  std::string block;
-};
-
-BlockTarget TargetOf(const Invocation& call, std::size_t positionals) {
-  BlockTarget target;
-  target.path = FileArgument(call, positionals, positionals);
-  target.resource = call.args.Positionals()[1];
-  if (positionals > 2) target.block = call.args.Positionals()[2];
-  return target;
+tf::ComPtr<ITFBlocks2> OpenBlocks(ModuleSession& session, ResourceTarget& target) {
+  tf::ComPtr<ITFResource2> resource = OpenTargetResource(session, target);
+  return BlocksOf(resource.Get(), target.resource, session.Engineer());
 }
-
-tf::ComPtr<ITFBlocks2> OpenBlocks(ModuleSession& session, BlockTarget& target) {
-  ITFEngineer2* server = session.Engineer();
-  tf::ComPtr<ITFResources2> resources = ResourcesOf(server);
-  tf::ComPtr<ITFResource2> resource = FindResource(resources.Get(), target.resource, target.path, server);
-  tf::Bstr name;
-  ThrowIfFailed(resource->get_Name(name.Put()), "cannot read the name of the resource " + target.resource, server);
-  target.resource = name.ToUtf8();
-  return BlocksOf(resource.Get(), target.resource, server);
-}
-
-Json Document(const BlockTarget& target) { return {{"file", target.path}, {"resource", target.resource}}; }
 
 std::optional<DATE> DateOption(const Arguments& args) {
   std::optional<std::string> text = args.Value("--time");
@@ -166,7 +145,7 @@ Json MemberJson(const MemberSpec& member) {
 }  // namespace
 
 int RunBlocks(const Invocation& call) {
-  BlockTarget target = TargetOf(call, 2);
+  ResourceTarget target = ResourceTargetOf(call, 2);
   ModuleSession session(call.module_path);
   session.Open(target.path);
   std::vector<BlockProperties> listed;
@@ -180,7 +159,7 @@ int RunBlocks(const Invocation& call) {
   if (call.json) {
     Json array = Json::array();
     for (const BlockProperties& block : listed) array.push_back(BlockJson(block));
-    Json document = Document(target);
+    Json document = TargetDocument(target);
     document["blocks"] = std::move(array);
     call.out << JsonText(document);
   } else if (listed.empty()) {
@@ -192,7 +171,7 @@ int RunBlocks(const Invocation& call) {
 }
 
 int RunBlockAdd(const Invocation& call) {
-  BlockTarget target = TargetOf(call, 3);
+  ResourceTarget target = ResourceTargetOf(call, 3);
   const std::optional<DATE> time_stamp = DateOption(call.args);
   const std::optional<LONG> size = SizeOption(call.args, "--size", 0);
   const std::string tag_name = call.args.Value("--tag-name").value_or("");
@@ -203,8 +182,8 @@ int RunBlockAdd(const Invocation& call) {
   {
     tf::ComPtr<ITFBlocks2> blocks = OpenBlocks(session, target);
     tf::ComPtr<ITFBlock2> block;
-    const std::string what = "cannot add the block " + target.block + " to the resource " + target.resource;
-    const HRESULT status = blocks->Add(BstrFromUtf8(target.block).Get(), time_stamp.value_or(tf::Now()),
+    const std::string what = "cannot add the block " + target.name + " to the resource " + target.resource;
+    const HRESULT status = blocks->Add(BstrFromUtf8(target.name).Get(), time_stamp.value_or(tf::Now()),
                                        BstrFromUtf8(tag_name).Get(), size.value_or(0), block.Put());
     if (FAILED(status) || !block) ThrowStatus(FAILED(status) ? status : E_POINTER, what, server);
     // Whether Add stores the size is the server's choice; the size asked
@@ -214,7 +193,7 @@ int RunBlockAdd(const Invocation& call) {
   }
   session.CloseAfterWriting(target.path);
   if (call.json) {
-    Json document = Document(target);
+    Json document = TargetDocument(target);
     document["added"] = BlockJson(added);
     call.out << JsonText(document);
   } else {
@@ -226,18 +205,18 @@ int RunBlockAdd(const Invocation& call) {
 }
 
 int RunBlockGet(const Invocation& call) {
-  BlockTarget target = TargetOf(call, 3);
+  ResourceTarget target = ResourceTargetOf(call, 3);
   ModuleSession session(call.module_path);
   session.Open(target.path);
   BlockProperties read;
   {
     tf::ComPtr<ITFBlocks2> blocks = OpenBlocks(session, target);
-    tf::ComPtr<ITFBlock2> block = FindBlock(blocks.Get(), target.block, target.resource, session.Engineer());
+    tf::ComPtr<ITFBlock2> block = FindBlock(blocks.Get(), target.name, target.resource, session.Engineer());
     read = ReadBlock(block.Get(), session.Engineer());
   }
   session.Close();
   if (call.json) {
-    Json document = Document(target);
+    Json document = TargetDocument(target);
     document["block"] = BlockJson(read);
     call.out << JsonText(document);
   } else {
@@ -247,7 +226,7 @@ int RunBlockGet(const Invocation& call) {
 }
 
 int RunBlockSet(const Invocation& call) {
-  BlockTarget target = TargetOf(call, 3);
+  ResourceTarget target = ResourceTargetOf(call, 3);
   std::optional<DATE> time_stamp = DateOption(call.args);
   const std::optional<LONG> size = SizeOption(call.args, "--size", 0);
   const std::optional<std::string> tag_name = call.args.Value("--tag-name");
@@ -264,17 +243,17 @@ int RunBlockSet(const Invocation& call) {
   BlockProperties changed;
   {
     tf::ComPtr<ITFBlocks2> blocks = OpenBlocks(session, target);
-    tf::ComPtr<ITFBlock2> block = FindBlock(blocks.Get(), target.block, target.resource, server);
+    tf::ComPtr<ITFBlock2> block = FindBlock(blocks.Get(), target.name, target.resource, server);
     tf::Bstr text;
     if (tag_name) text = BstrFromUtf8(*tag_name);
     // A null date or text and a negative size leave their column as it is.
     ThrowIfFailed(block->Update(time_stamp ? &*time_stamp : nullptr, text.Get(), size.value_or(-1)),
-                  "cannot change the block " + target.block + " of the resource " + target.resource, server);
+                  "cannot change the block " + target.name + " of the resource " + target.resource, server);
     changed = ReadBlock(block.Get(), server);
   }
   session.CloseAfterWriting(target.path);
   if (call.json) {
-    Json document = Document(target);
+    Json document = TargetDocument(target);
     document["changed"] = std::move(changed_keys);
     document["block"] = BlockJson(changed);
     call.out << JsonText(document);
@@ -287,21 +266,21 @@ int RunBlockSet(const Invocation& call) {
 }
 
 int RunBlockDelete(const Invocation& call) {
-  BlockTarget target = TargetOf(call, 3);
+  ResourceTarget target = ResourceTargetOf(call, 3);
   ModuleSession session(call.module_path);
   session.Open(target.path);
   ITFEngineer2* server = session.Engineer();
   std::string deleted;
   {
     tf::ComPtr<ITFBlocks2> blocks = OpenBlocks(session, target);
-    tf::ComPtr<ITFBlock2> block = FindBlock(blocks.Get(), target.block, target.resource, server);
+    tf::ComPtr<ITFBlock2> block = FindBlock(blocks.Get(), target.name, target.resource, server);
     deleted = ReadBlock(block.Get(), server).block_type;
     ThrowIfFailed(block->Delete(), "cannot delete the block " + deleted + " of the resource " + target.resource,
                   server);
   }
   session.CloseAfterWriting(target.path);
   if (call.json) {
-    Json document = Document(target);
+    Json document = TargetDocument(target);
     document["deleted"] = deleted;
     call.out << JsonText(document);
   } else {
@@ -312,7 +291,7 @@ int RunBlockDelete(const Invocation& call) {
 }
 
 int RunMemberAdd(const Invocation& call) {
-  BlockTarget target = TargetOf(call, 4);
+  ResourceTarget target = ResourceTargetOf(call, 4);
   const MemberSpec member = MemberFromOptions(call);
   const tf::Variant dimensions = DimensionsVariant(member.dimensions);
   ModuleSession session(call.module_path);
@@ -320,10 +299,10 @@ int RunMemberAdd(const Invocation& call) {
   ITFEngineer2* server = session.Engineer();
   {
     tf::ComPtr<ITFBlocks2> blocks = OpenBlocks(session, target);
-    tf::ComPtr<ITFBlock2> block = FindBlock(blocks.Get(), target.block, target.resource, server);
-    target.block = ReadBlock(block.Get(), server).block_type;
+    tf::ComPtr<ITFBlock2> block = FindBlock(blocks.Get(), target.name, target.resource, server);
+    target.name = ReadBlock(block.Get(), server).block_type;
     tf::ComPtr<ITFInterface2> root;
-    const std::string of_block = "the block " + target.block + " of the resource " + target.resource;
+    const std::string of_block = "the block " + target.name + " of the resource " + target.resource;
     ThrowIfFailed(block->get_Interface(root.Put()), "cannot reach the interface of " + of_block, server);
     if (!root) ThrowStatus(E_POINTER, "cannot reach the interface of " + of_block, server);
     const tf::Bstr name = BstrFromUtf8(member.name);
@@ -349,13 +328,13 @@ int RunMemberAdd(const Invocation& call) {
   }
   session.CloseAfterWriting(target.path);
   if (call.json) {
-    Json document = Document(target);
-    document["block"] = target.block;
+    Json document = TargetDocument(target);
+    document["block"] = target.name;
     document["added"] = MemberJson(member);
     call.out << JsonText(document);
   } else {
     call.out << "added the member " << PlainText(member.name) << " (" << KindWord(member.kind) << ", level "
-             << member.level << ", offset " << member.offset << ") to the block " << PlainText(target.block)
+             << member.level << ", offset " << member.offset << ") to the block " << PlainText(target.name)
              << " of the resource " << PlainText(target.resource) << '\n';
   }
   return 0;

@@ -19,6 +19,7 @@
 #include "tools/tagfile/module_session.h"
 #include "tools/tagfile/plain_text.h"
 #include "tools/tagfile/resource_objects.h"
+#include "tools/tagfile/resource_target.h"
 #include "tools/tagfile/symbol_objects.h"
 #include "tools/tagfile/symbol_report.h"
 #include "tools/tagfile/symbol_values.h"
@@ -99,37 +100,15 @@ Attributes AttributesFromOptions(const Arguments& args) {
   return given;
 }
 
-// The resource a command names and its symbol table: FILE RESOURCE [NAME].
-struct SymbolTarget {
-  std::string path;
-  std::string resource;  // as given, then as the server keeps it
-  std::string symbol;
-};
-
-SymbolTarget TargetOf(const Invocation& call, std::size_t positionals) {
-  SymbolTarget target;
-  target.path = FileArgument(call, positionals, positionals);
-  target.resource = call.args.Positionals()[1];
-  if (positionals > 2) target.symbol = call.args.Positionals()[2];
-  return target;
+tf::ComPtr<ITFSymbolTable3> OpenSymbolTable(ModuleSession& session, ResourceTarget& target) {
+  tf::ComPtr<ITFResource2> resource = OpenTargetResource(session, target);
+  return SymbolTableOf(resource.Get(), target.resource, session.Engineer());
 }
-
-tf::ComPtr<ITFSymbolTable3> OpenSymbolTable(ModuleSession& session, SymbolTarget& target) {
-  ITFEngineer2* server = session.Engineer();
-  tf::ComPtr<ITFResources2> resources = ResourcesOf(server);
-  tf::ComPtr<ITFResource2> resource = FindResource(resources.Get(), target.resource, target.path, server);
-  tf::Bstr name;
-  ThrowIfFailed(resource->get_Name(name.Put()), "cannot read the name of the resource " + target.resource, server);
-  target.resource = name.ToUtf8();
-  return SymbolTableOf(resource.Get(), target.resource, server);
-}
-
-Json Document(const SymbolTarget& target) { return {{"file", target.path}, {"resource", target.resource}}; }
 
 }  // namespace
 
 int RunSymbols(const Invocation& call) {
-  SymbolTarget target = TargetOf(call, 2);
+  ResourceTarget target = ResourceTargetOf(call, 2);
   ModuleSession session(call.module_path);
   session.Open(target.path);
   std::vector<SymbolProperties> listed;
@@ -143,7 +122,7 @@ int RunSymbols(const Invocation& call) {
   if (call.json) {
     Json array = Json::array();
     for (const SymbolProperties& symbol : listed) array.push_back(SymbolJson(symbol));
-    Json document = Document(target);
+    Json document = TargetDocument(target);
     document["symbols"] = std::move(array);
     call.out << JsonText(document);
   } else if (listed.empty()) {
@@ -155,7 +134,7 @@ int RunSymbols(const Invocation& call) {
 }
 
 int RunSymbolAdd(const Invocation& call) {
-  SymbolTarget target = TargetOf(call, 3);
+  ResourceTarget target = ResourceTargetOf(call, 3);
   const Attributes given = AttributesFromOptions(call.args);
   ModuleSession session(call.module_path);
   session.Open(target.path);
@@ -164,13 +143,13 @@ int RunSymbolAdd(const Invocation& call) {
   {
     tf::ComPtr<ITFSymbolTable3> symbols = OpenSymbolTable(session, target);
     auto [ids, values] = given.Arrays();
-    ThrowIfFailed(symbols->AddSymbol(BstrFromUtf8(target.symbol).Get(), *ids, *values),
-                  "cannot add the symbol " + target.symbol + " to the resource " + target.resource, server);
-    added = ReadSymbol(symbols.Get(), target.symbol, target.resource, server);
+    ThrowIfFailed(symbols->AddSymbol(BstrFromUtf8(target.name).Get(), *ids, *values),
+                  "cannot add the symbol " + target.name + " to the resource " + target.resource, server);
+    added = ReadSymbol(symbols.Get(), target.name, target.resource, server);
   }
   session.CloseAfterWriting(target.path);
   if (call.json) {
-    Json document = Document(target);
+    Json document = TargetDocument(target);
     document["added"] = SymbolJson(added);
     call.out << JsonText(document);
   } else {
@@ -182,17 +161,17 @@ int RunSymbolAdd(const Invocation& call) {
 }
 
 int RunSymbolGet(const Invocation& call) {
-  SymbolTarget target = TargetOf(call, 3);
+  ResourceTarget target = ResourceTargetOf(call, 3);
   ModuleSession session(call.module_path);
   session.Open(target.path);
   SymbolProperties read;
   {
     tf::ComPtr<ITFSymbolTable3> symbols = OpenSymbolTable(session, target);
-    read = ReadSymbol(symbols.Get(), target.symbol, target.resource, session.Engineer());
+    read = ReadSymbol(symbols.Get(), target.name, target.resource, session.Engineer());
   }
   session.Close();
   if (call.json) {
-    Json document = Document(target);
+    Json document = TargetDocument(target);
     document["symbol"] = SymbolJson(read);
     call.out << JsonText(document);
   } else {
@@ -202,7 +181,7 @@ int RunSymbolGet(const Invocation& call) {
 }
 
 int RunSymbolSet(const Invocation& call) {
-  SymbolTarget target = TargetOf(call, 3);
+  ResourceTarget target = ResourceTargetOf(call, 3);
   const Attributes given = AttributesFromOptions(call.args);
   if (given.Empty()) ThrowUsage("nothing to set: name at least one column (tagfile symbol set --help lists them)");
   ModuleSession session(call.module_path);
@@ -212,16 +191,16 @@ int RunSymbolSet(const Invocation& call) {
   {
     tf::ComPtr<ITFSymbolTable3> symbols = OpenSymbolTable(session, target);
     auto [ids, values] = given.Arrays();
-    const HRESULT status = symbols->UpdateSymbol(BstrFromUtf8(target.symbol).Get(), *ids, *values);
+    const HRESULT status = symbols->UpdateSymbol(BstrFromUtf8(target.name).Get(), *ids, *values);
     if (status == E_ENTRYNOTFOUND) {
-      ThrowStatus(status, "no symbol " + target.symbol + " in the resource " + target.resource, server);
+      ThrowStatus(status, "no symbol " + target.name + " in the resource " + target.resource, server);
     }
-    ThrowIfFailed(status, "cannot change the symbol " + target.symbol + " of the resource " + target.resource, server);
-    changed = ReadSymbol(symbols.Get(), target.symbol, target.resource, server);
+    ThrowIfFailed(status, "cannot change the symbol " + target.name + " of the resource " + target.resource, server);
+    changed = ReadSymbol(symbols.Get(), target.name, target.resource, server);
   }
   session.CloseAfterWriting(target.path);
   if (call.json) {
-    Json document = Document(target);
+    Json document = TargetDocument(target);
     document["changed"] = given.keys;
     document["symbol"] = SymbolJson(changed);
     call.out << JsonText(document);
@@ -234,25 +213,25 @@ int RunSymbolSet(const Invocation& call) {
 }
 
 int RunSymbolDelete(const Invocation& call) {
-  SymbolTarget target = TargetOf(call, 3);
+  ResourceTarget target = ResourceTargetOf(call, 3);
   ModuleSession session(call.module_path);
   session.Open(target.path);
   ITFEngineer2* server = session.Engineer();
   {
     tf::ComPtr<ITFSymbolTable3> symbols = OpenSymbolTable(session, target);
-    const HRESULT status = symbols->DeleteSymbol(BstrFromUtf8(target.symbol).Get());
+    const HRESULT status = symbols->DeleteSymbol(BstrFromUtf8(target.name).Get());
     if (status == E_ENTRYNOTFOUND) {
-      ThrowStatus(status, "no symbol " + target.symbol + " in the resource " + target.resource, server);
+      ThrowStatus(status, "no symbol " + target.name + " in the resource " + target.resource, server);
     }
-    ThrowIfFailed(status, "cannot delete the symbol " + target.symbol + " of the resource " + target.resource, server);
+    ThrowIfFailed(status, "cannot delete the symbol " + target.name + " of the resource " + target.resource, server);
   }
   session.CloseAfterWriting(target.path);
   if (call.json) {
-    Json document = Document(target);
-    document["deleted"] = target.symbol;
+    Json document = TargetDocument(target);
+    document["deleted"] = target.name;
     call.out << JsonText(document);
   } else {
-    call.out << "deleted the symbol " << PlainText(target.symbol) << " of the resource " << PlainText(target.resource)
+    call.out << "deleted the symbol " << PlainText(target.name) << " of the resource " << PlainText(target.resource)
              << '\n';
   }
   return 0;
