@@ -2,8 +2,8 @@
 // resources with their connections, symbols, and blocks with their member
 // trees. The readers of the input formats hand these out one at a time, in
 // input order, so that nothing grows with the input: a resource (its own
-// properties and connections) before its symbols, its symbols before its
-// blocks, each block whole with its members.
+// properties and connections) before its symbols and blocks, each block
+// whole with its members.
 //
 // Texts are UTF-8. A text that may be null in the tag file is an optional:
 // null and the empty text are different values.
