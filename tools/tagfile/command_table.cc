@@ -348,6 +348,22 @@ const auto kCommands = std::to_array<Command>({
       {"--connection", Kind::kText, "C", "the connection (not with --block)"},
       {"--dims", Kind::kText, "LO:HI,...", "the bounds of each array dimension"}},
      RunMemberAdd},
+    {"map",
+     "map FILE INPUT [--format json|csv] [--dry-run]",
+     "import resources, symbols and blocks as one mapping run",
+     "Runs one mapping run on FILE from the description in INPUT (JSON, or CSV when\n"
+     "its name ends in .csv; see the README for both formats): the resources it\n"
+     "names are added or changed, their connections, symbols and blocks written,\n"
+     "the mapped symbols and the blocks the input no longer names removed, and the\n"
+     "Lookup Table made anew. Resources the input does not name stay as they are.\n"
+     "The run is one batch: an invalid input, a failing call, a full disk or a\n"
+     "killed run leave FILE as it was. --dry-run counts what would change and\n"
+     "writes nothing.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"INPUT", Kind::kPositional, "", "the description to import"},
+      {"--format", Kind::kText, "json|csv", "the input's format (else by its name)"},
+      {"--dry-run", Kind::kFlag, "", "count what would change, write nothing"}},
+     RunMap},
 });
 
 const auto kGroups = std::to_array<CommandGroup>({
