@@ -349,7 +349,7 @@ const auto kCommands = std::to_array<Command>({
       {"--dims", Kind::kText, "LO:HI,...", "the bounds of each array dimension"}},
      RunMemberAdd},
     {"map",
-     "map FILE INPUT [--format json|csv] [--dry-run]",
+     "map FILE INPUT [--format json|csv] [--dry-run | --no-batch]",
      "import resources, symbols and blocks as one mapping run",
      "Runs one mapping run on FILE from the description in INPUT (JSON, or CSV when\n"
      "its name ends in .csv; see the README for both formats): the resources it\n"
@@ -358,11 +358,13 @@ const auto kCommands = std::to_array<Command>({
      "Lookup Table made anew. Resources the input does not name stay as they are.\n"
      "The run is one batch: an invalid input, a failing call, a full disk or a\n"
      "killed run leave FILE as it was. --dry-run counts what would change and\n"
-     "writes nothing.",
+     "writes nothing. --no-batch commits every call on its own, as a tool that\n"
+     "knows no batch writes: slower, and a failure halfway keeps what was written.",
      {{"FILE", Kind::kPositional, "", "the tag file to change"},
       {"INPUT", Kind::kPositional, "", "the description to import"},
       {"--format", Kind::kText, "json|csv", "the input's format (else by its name)"},
-      {"--dry-run", Kind::kFlag, "", "count what would change, write nothing"}},
+      {"--dry-run", Kind::kFlag, "", "count what would change, write nothing"},
+      {"--no-batch", Kind::kFlag, "", "commit every call on its own"}},
      RunMap},
 });
 

@@ -84,9 +84,11 @@ class ProgressSink final : public mapping::DescriptionSink {
 };
 
 // The server object's batch: abandoned when the run does not reach its end.
+// Without one (`use` false) every call commits on its own.
 class Batch {
  public:
-  explicit Batch(ITFEngineer2* server) : server_(server) {
+  Batch(ITFEngineer2* server, bool use) : server_(server) {
+    if (!use) return;
     ThrowIfFailed(server->QueryInterface(IID_ITFBatch, batch_.PutVoid()),
                   "the module offers no batch of many calls", server);
     ThrowIfFailed(batch_->Begin(), "cannot begin the run's batch", server);
@@ -99,6 +101,7 @@ class Batch {
   Batch& operator=(const Batch&) = delete;
 
   void Commit() {
+    if (!batch_) return;
     open_ = false;
     ThrowIfFailed(batch_->Commit(), "cannot commit the run: the tag file is as it was before it", server_);
   }
@@ -120,6 +123,8 @@ int RunMap(const Invocation& call) {
   const std::string input_path = call.args.Positionals()[1];
   const InputFormat format = FormatOf(call.args, input_path);
   const bool dry_run = call.args.Has("--dry-run");
+  const bool batch_wanted = !call.args.Has("--no-batch");
+  if (dry_run && !batch_wanted) ThrowUsage("--dry-run needs the batch: it cannot go with --no-batch");
   std::ifstream input(input_path, std::ios::binary);
   if (!input) ThrowFailure("cannot read " + input_path);
   input.seekg(0, std::ios::end);
@@ -131,7 +136,7 @@ int RunMap(const Invocation& call) {
   MappingSummary summary;
   {
     PriorTagFile prior(path);
-    Batch batch(session.Engineer());
+    Batch batch(session.Engineer(), batch_wanted);
     MappingRun run(session.Engineer(), session.Update(), prior, RunStamp());
     {
       ProgressDisplay display(dry_run ? "trying the mapping run" : "mapping");
