@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -48,9 +49,10 @@ std::string Content(const std::string& path) {
                     "EUHi, EULo FROM [Tag List " + r + "] ORDER BY 1") +
              "\n";
     state += Sqlite(path, "SELECT [Block Type], [Symbol Name], Size FROM [Block " + r + "] ORDER BY 1") + "\n";
+    // Every column but the update flag.
     state += Sqlite(path,
                     "SELECT ID, Level, [Symbol Name], [Data Type], [Block Type], Size, Offset, [Array Dims], "
-                    "Connection FROM [Structure " + r + "] ORDER BY ID") +
+                    "Address, Connection, Access, Visible, EUHi, EULo FROM [Structure " + r + "] ORDER BY ID") +
              "\n";
     state += Sqlite(path, "SELECT * FROM [Bounds " + r + "] ORDER BY ID, Dimension") + "\n";
   }
@@ -192,6 +194,54 @@ TEST_F(TagfileMapTest, AFirstRunWritesEverythingAndASecondOneExactlyWhatChanged)
   EXPECT_EQ(again["summary"]["blocks"], Counts(0, 0, 1, 0));
 }
 
+// Export, import into a new tag file, export again: the same text, in both
+// formats, for a hand-written description and for the S data set.
+TEST_F(TagfileMapTest, ExportThenImportThenExportGivesTheSameDescription) {
+  const std::string data_set = folder_.File("s.ssd");
+  ASSERT_EQ(RunTagfile({"generate", data_set, "--size", "S"}).exit_status, 0);
+  Map(Input("every.json", kEveryKind));
+  for (const std::string& source : {path_, data_set}) {
+    for (const char* format : {"json", "csv"}) {
+      SCOPED_TRACE(source + " " + format);
+      const CommandResult exported = RunTagfile({"export", source, "--format", format});
+      ASSERT_EQ(exported.exit_status, 0) << exported.err;
+      const std::string copy = folder_.File(std::string("copy-") + format + ".ssd");
+      std::filesystem::remove(copy);
+      ASSERT_EQ(RunTagfile({"create", copy}).exit_status, 0);
+      const CommandResult imported =
+          RunTagfile({"map", copy, Input(std::string("exported.") + format, exported.out)});
+      ASSERT_EQ(imported.exit_status, 0) << imported.err;
+      const CommandResult again = RunTagfile({"export", copy, "--format", format});
+      ASSERT_EQ(again.exit_status, 0) << again.err;
+      EXPECT_EQ(again.out, exported.out);
+    }
+  }
+  // What the hand-written description asked, as the file keeps it.
+  EXPECT_EQ(Sqlite(path_, "SELECT Address, quote([Block Type]) FROM [Tag List PLC1] WHERE [Symbol Name] = 'W'"),
+            "IW 4|NULL;");
+  EXPECT_EQ(Sqlite(path_, "SELECT Access, Visible, Source FROM [Tag List PLC1] WHERE [Symbol Name] = 'D'"), "0|0|0;");
+  EXPECT_EQ(Sqlite(path_, "SELECT [Data Type] FROM [Tag List PLC1] WHERE [Symbol Name] = 'N'"), "200;");
+  EXPECT_EQ(Sqlite(path_, "SELECT group_concat([Low Bound] || '..' || [High Bound], ';') FROM [Bounds PLC1]"),
+            "0..3;1..3;1..2;0..1;");
+}
+
+// A tag file's own description mapped into it again finds everything as it
+// is: only time stamps and update flags move.
+TEST_F(TagfileMapTest, ImportingATagFilesOwnExportChangesOnlyTimeStamps) {
+  path_ = folder_.File("s.ssd");
+  ASSERT_EQ(RunTagfile({"generate", path_, "--size", "S"}).exit_status, 0);
+  const std::string before = Content(path_);
+  const CommandResult exported = RunTagfile({"export", path_});
+  ASSERT_EQ(exported.exit_status, 0) << exported.err;
+  const nlohmann::json run = Map(Input("own.json", exported.out));
+  for (const char* kind : {"resources", "connections", "symbols", "blocks"}) {
+    EXPECT_EQ(run["summary"][kind]["added"], 0) << kind;
+    EXPECT_EQ(run["summary"][kind]["updated"], 0) << kind;
+    EXPECT_EQ(run["summary"][kind]["removed"], 0) << kind;
+  }
+  EXPECT_EQ(Content(path_), before);
+}
+
 TEST_F(TagfileMapTest, ADryRunCountsWhatARunWouldChangeAndWritesNothing) {
   Map(Input("first.json", kFirstRun));
   const std::string before = Content(path_);
@@ -222,6 +272,51 @@ TEST_F(TagfileMapTest, CsvDescribesTheSameRunAsJson) {
             "Valves|1;Valve1|2;Open|3;Count|2;");
   EXPECT_THAT(Resolve({"PLC1\\Valves\\Valve1\\Open"}), Not(HasSubstr("E_NOSUCHITEM")));
 }
+
+// Every data type, arrays of one and two dimensions, structures nested three
+// deep, apostrophes, names beyond ASCII, empty texts and nulls.
+constexpr const char* kEveryKind = R"({
+  "resources": [
+    {"name": "PLC1", "vextPath": "/programs/plc1.s7p", "dcomAddress": "", "instanceName": null,
+     "connections": [{"name": "S1\\CP1", "default": true}],
+     "symbols": [
+       {"name": "B", "dataType": "BOOL", "address": "M0.0", "connection": ""},
+       {"name": "Y", "dataType": "BYTE", "address": "MB1", "access": "w", "visible": "no"},
+       {"name": "C", "dataType": "CHAR", "address": "MB2", "source": "edited"},
+       {"name": "W", "dataType": "WORD", "address": "IW 4", "blockType": ""},
+       {"name": "I", "dataType": "INT", "address": "MW6", "euHi": 0.1, "euLo": -1e300},
+       {"name": "D", "dataType": "DWORD", "address": "MD8", "access": 0, "visible": 0, "source": 0},
+       {"name": "DI", "dataType": "DINT", "address": "MD12"},
+       {"name": "R", "dataType": "REAL", "address": "MD16"},
+       {"name": "Da", "dataType": "DATE", "address": "MW20"},
+       {"name": "To", "dataType": "TOD", "address": "MD22"},
+       {"name": "Ti", "dataType": "TIME", "address": "MD26"},
+       {"name": "K", "dataType": "K3TIME", "address": "MW30"},
+       {"name": "Dt", "dataType": "DT", "address": "MB32"},
+       {"name": "St", "dataType": "STRING", "address": "DB9,B0"},
+       {"name": "Co", "dataType": "COUNTER", "address": "Z1"},
+       {"name": "Tm", "dataType": "TIMER", "address": "T1"},
+       {"name": "Sy", "dataType": "SYMBOL", "address": "MW40"},
+       {"name": "N", "dataType": 200, "address": null},
+       {"name": "O'Brien, \"Jr\"", "dataType": "WORD", "address": "MW42"},
+       {"name": "温度", "dataType": "REAL", "address": "MD44"},
+       {"name": "Tank", "dataType": "DB", "address": "DB3", "blockType": "DB3"}
+     ],
+     "blocks": [
+       {"blockType": "DB3", "tagName": "Tank", "size": 400, "members": [
+         {"name": "Ölstand", "dataType": "REAL", "offset": 0, "size": 32},
+         {"name": "Grid", "dataType": "INT", "offset": 32, "size": 192, "dimensions": [[0, 3], [1, 3]]},
+         {"name": "A", "dataType": "STRUCT", "offset": 224, "size": 96, "typeName": "UDT1", "connection": "",
+          "members": [
+           {"name": "B", "dataType": "STRUCT", "offset": 0, "size": 64, "typeName": "UDT2", "dimensions": [[1, 2]],
+            "members": [
+             {"name": "C'", "dataType": "STRUCT", "offset": 0, "size": 32, "typeName": "UDT3", "members": [
+               {"name": "Leaf", "dataType": "DT", "offset": 0, "size": 64, "dimensions": [[0, 1]]},
+               {"name": "Text", "dataType": "STRING", "offset": 64, "size": 256, "connection": "S1\\CP1"}]}]}]},
+         {"name": "Flag", "dataType": "BOOL", "offset": 320, "size": 1}]}
+     ]}
+  ]
+})";
 
 struct InvalidInput {
   const char* name;
