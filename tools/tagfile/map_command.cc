@@ -11,6 +11,7 @@
 #include "tools/mapping/csv_description_reader.h"
 #include "tools/mapping/input_error.h"
 #include "tools/mapping/json_description_reader.h"
+#include "tfserver/batch.h"
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/mapping_run.h"

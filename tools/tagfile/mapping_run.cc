@@ -46,7 +46,7 @@ void MappingRun::OnResource(const mapping::ResourceDescription& resource, const 
   ThrowIfFailed(current.resource->put_TimeStamp(run_stamp_),
                 "cannot stamp the resource " + resource.name + " with the run's time", server_);
   current.symbols.emplace(SymbolTableOf(current.resource.Get(), resource.name, server_), resource.name,
-                          current.prior && current.prior->symbols > 0, run_stamp_, server_);
+                          current.prior && current.prior->has_symbols, run_stamp_, server_);
   current.blocks.emplace(BlocksOf(current.resource.Get(), resource.name, server_), resource.name, run_stamp_, server_);
   current_ = std::move(current);
   WriteConnections(resource, place);
@@ -94,7 +94,8 @@ void MappingRun::UpdateResource(ITFResource2* resource, const mapping::ResourceD
   write(wanted.dcom_address, stored.dcom_address, &ITFResource2::put_DCOMAddress);
   write(wanted.instance_name, stored.instance_name, &ITFResource2::put_InstanceName);
   // Last: a new DCOM address or instance name may have renewed the moniker.
-  write(wanted.moniker, ReadProperties(resource, server_).moniker, &ITFResource2::put_Moniker);
+  // None given keeps the one the server made.
+  if (wanted.moniker) write(wanted.moniker, ReadProperties(resource, server_).moniker, &ITFResource2::put_Moniker);
   write(wanted.version, stored.version, &ITFResource2::put_Version);
   // A resource stops being the default only when another becomes it.
   if (wanted.is_default && !MarkIsTrue(stored.default_mark)) {

@@ -22,8 +22,9 @@ class AttributeList {
   void Double(LONG id, double value) { Add(id, tf::Variant(value)); }
   void Date(LONG id, DATE value) {
     tf::Variant date;
-    date.Put()->vt = VT_DATE;
-    date.Put()->date = value;
+    VARIANT* slot = date.Put();
+    slot->vt = VT_DATE;
+    slot->date = value;
     Add(id, std::move(date));
   }
   // The tag file keeps an empty text as null: both are written as "".

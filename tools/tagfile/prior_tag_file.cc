@@ -55,13 +55,24 @@ void ForEachRow(tf::dao::Database& database, const std::string& sql, Row&& row) 
   rows->Close();
 }
 
+// The rows of `sql`, counted by walking them (the engine's SQL has no COUNT).
 long CountOf(tf::dao::Database& database, const std::string& sql) {
   long count = 0;
-  ForEachRow(database, sql, [&](tf::dao::Recordset& rows) {
-    count = static_cast<long>(rows.GetInteger(0));
-    return false;
+  ForEachRow(database, sql, [&](tf::dao::Recordset&) {
+    ++count;
+    return true;
   });
   return count;
+}
+
+// Runs `read`; an engine error becomes a ToolError naming what was read.
+template <class Read>
+auto Reading(const std::string& what, Read&& read) {
+  try {
+    return read();
+  } catch (const tf::dao::DaoError& error) {
+    ThrowStatus(error.Status(), "cannot read " + what + " as it stood before the run");
+  }
 }
 
 }  // namespace
@@ -84,7 +95,7 @@ PriorTagFile::~PriorTagFile() {
   }
 }
 
-std::optional<mapping::ResourceDescription> PriorTagFile::ResourceProperties(const std::string& name) {
+std::optional<mapping::ResourceDescription> PriorTagFile::ReadResourceProperties(const std::string& name) {
   std::optional<mapping::ResourceDescription> found;
   ForEachRow(*database_,
              "SELECT [Resource ID], [Vext Path], [DCOM Address], [Instance Name], [Moniker], [Version], "
@@ -108,14 +119,17 @@ std::optional<mapping::ResourceDescription> PriorTagFile::ResourceProperties(con
   return found;
 }
 
-std::optional<PriorResource> PriorTagFile::Resource(const std::string& name) {
-  std::optional<mapping::ResourceDescription> properties = ResourceProperties(name);
+std::optional<PriorResource> PriorTagFile::ReadResource(const std::string& name) {
+  std::optional<mapping::ResourceDescription> properties = ReadResourceProperties(name);
   if (!properties) return std::nullopt;
   PriorResource resource;
   resource.symbolic = properties->vext_path == kSymbolic;
   const std::string tag_list = Table("Tag List", name);
-  resource.symbols = CountOf(*database_, "SELECT COUNT(*) FROM " + tag_list);
-  resource.mapped_symbols = CountOf(*database_, "SELECT COUNT(*) FROM " + tag_list + " WHERE [Source] = 1");
+  resource.mapped_symbols = CountOf(*database_, "SELECT [Source] FROM " + tag_list + " WHERE [Source] = 1");
+  ForEachRow(*database_, "SELECT [Symbol Name] FROM " + tag_list, [&](tf::dao::Recordset&) {
+    resource.has_symbols = true;
+    return false;
+  });
   ForEachRow(*database_, "SELECT [Connection], [Default Connection] FROM " + Table("Connection", name),
              [&](tf::dao::Recordset& rows) {
                resource.connections.push_back({Text(rows, 0).value_or(""), Text(rows, 1) == "True"});
@@ -128,39 +142,41 @@ std::optional<PriorResource> PriorTagFile::Resource(const std::string& name) {
   return resource;
 }
 
-std::optional<mapping::BlockDescription> PriorTagFile::Block(const std::string& resource,
-                                                             const std::string& block_type) {
+std::optional<mapping::BlockDescription> PriorTagFile::ReadBlock(const std::string& resource,
+                                                                 const std::string& block_type) {
   std::optional<mapping::BlockDescription> block;
   ForEachRow(*database_,
-             "SELECT [Block Type], [Symbol Name], [Size] FROM " + Table("Block", resource) +
+             "SELECT [Block Type], [Symbol Name] FROM " + Table("Block", resource) +
                  " WHERE [Block Type] = " + Literal(block_type),
              [&](tf::dao::Recordset& rows) {
                if (Text(rows, 0) != block_type) return true;
-               block = mapping::BlockDescription{block_type, Text(rows, 1).value_or(""),
-                                                 static_cast<int>(rows.GetInteger(2)), {}};
+               block = mapping::BlockDescription{block_type, Text(rows, 1).value_or(""), 0, {}};
                return false;
              });
   if (!block) return std::nullopt;
 
-  // The block's own row: the level-1 row of its block type named as its
-  // symbol, else the first level-1 row of its block type.
+  // The block's own row, which holds its size: the level-1 row of its block
+  // type named as its symbol, else the first level-1 row of its block type.
   const std::string structure = Table("Structure", resource);
-  std::optional<std::int64_t> top;
-  std::optional<std::int64_t> first;
+  std::optional<std::pair<std::int64_t, int>> top;
+  std::optional<std::pair<std::int64_t, int>> first;
   ForEachRow(*database_,
-             "SELECT [ID], [Symbol Name], [Block Type] FROM " + structure + " WHERE [Level] = 1 AND [Block Type] = " +
-                 Literal(block_type) + " ORDER BY [ID]",
+             "SELECT [ID], [Symbol Name], [Block Type], [Size] FROM " + structure +
+                 " WHERE [Level] = 1 AND [Block Type] = " + Literal(block_type) + " ORDER BY [ID]",
              [&](tf::dao::Recordset& rows) {
                if (Text(rows, 2) != block_type) return true;
+               const std::pair<std::int64_t, int> row = {rows.GetInteger(0), static_cast<int>(rows.GetInteger(3))};
                if (Text(rows, 1) == block->tag_name) {
-                 top = rows.GetInteger(0);
+                 top = row;
                  return false;
                }
-               if (!first) first = rows.GetInteger(0);
+               if (!first) first = row;
                return true;
              });
   if (!top) top = first;
   if (!top) return block;
+  block->size = top->second;
+  const std::int64_t top_id = top->first;
 
   // The members follow the block's row in ID order, depth-first, until the
   // next row at level 1. `open[d]` is the list that takes a member of level
@@ -168,11 +184,11 @@ std::optional<mapping::BlockDescription> PriorTagFile::Block(const std::string& 
   std::vector<std::int64_t> ids;  // of the members in tree order
   bool any_array = false;
   std::vector<std::vector<mapping::MemberDescription>*> open = {&block->members};
-  std::int64_t last_id = *top;
+  std::int64_t last_id = top_id;
   ForEachRow(*database_,
              "SELECT [ID], [Level], [Symbol Name], [Data Type], [Block Type], [Size], [Offset], [Array Dims], "
              "[Connection] FROM " +
-                 structure + " WHERE [ID] > " + std::to_string(*top) + " ORDER BY [ID]",
+                 structure + " WHERE [ID] > " + std::to_string(top_id) + " ORDER BY [ID]",
              [&](tf::dao::Recordset& rows) {
                const std::int64_t level = rows.GetInteger(1);
                if (level <= 1) return false;
@@ -206,7 +222,7 @@ std::optional<mapping::BlockDescription> PriorTagFile::Block(const std::string& 
     index(index, block->members);
     ForEachRow(*database_,
                "SELECT [ID], [Low Bound], [High Bound] FROM " + Table("Bounds", resource) + " WHERE [ID] > " +
-                   std::to_string(*top) + " AND [ID] <= " + std::to_string(last_id) + " ORDER BY [ID], [Dimension]",
+ std::to_string(top_id) + " AND [ID] <= " + std::to_string(last_id) + " ORDER BY [ID], [Dimension]",
                [&](tf::dao::Recordset& rows) {
                  auto member = by_id.find(rows.GetInteger(0));
                  if (member != by_id.end()) {
@@ -217,6 +233,20 @@ std::optional<mapping::BlockDescription> PriorTagFile::Block(const std::string& 
                });
   }
   return block;
+}
+
+std::optional<PriorResource> PriorTagFile::Resource(const std::string& name) {
+  return Reading("the resource " + name, [&] { return ReadResource(name); });
+}
+
+std::optional<mapping::ResourceDescription> PriorTagFile::ResourceProperties(const std::string& name) {
+  return Reading("the resource " + name, [&] { return ReadResourceProperties(name); });
+}
+
+std::optional<mapping::BlockDescription> PriorTagFile::Block(const std::string& resource,
+                                                             const std::string& block_type) {
+  return Reading("the block " + block_type + " of the resource " + resource,
+                 [&] { return ReadBlock(resource, block_type); });
 }
 
 }  // namespace tagfile

@@ -23,8 +23,8 @@ namespace tagfile {
 
 struct PriorResource {
   bool symbolic = false;
-  long symbols = 0;         // Tag List rows
-  long mapped_symbols = 0;  // of them with Source 1 (mapped)
+  bool has_symbols = false;  // the Tag List has rows
+  long mapped_symbols = 0;   // Tag List rows with Source 1 (mapped)
   std::vector<mapping::ConnectionDescription> connections;
   std::vector<std::string> block_types;  // the Block table's keys
 };
@@ -45,6 +45,10 @@ class PriorTagFile {
   std::optional<mapping::BlockDescription> Block(const std::string& resource, const std::string& block_type);
 
  private:
+  std::optional<PriorResource> ReadResource(const std::string& name);
+  std::optional<mapping::ResourceDescription> ReadResourceProperties(const std::string& name);
+  std::optional<mapping::BlockDescription> ReadBlock(const std::string& resource, const std::string& block_type);
+
   std::unique_ptr<tf::dao::Workspace> workspace_;
   std::unique_ptr<tf::dao::Database> database_;
 };
