@@ -366,6 +366,22 @@ const auto kCommands = std::to_array<Command>({
       {"--dry-run", Kind::kFlag, "", "count what would change, write nothing"},
       {"--no-batch", Kind::kFlag, "", "commit every call on its own"}},
      RunMap},
+    {"export",
+     "export FILE [--format json|csv] [--resource R] [--output PATH]",
+     "write the resources, symbols and blocks as a mapping file",
+     "Writes the resources of FILE with their connections, symbols and data blocks\n"
+     "(each with its members) as a mapping description in JSON or CSV, to standard\n"
+     "output or to PATH. The export reads FILE as it stood when the export began,\n"
+     "while other programs may go on writing it. PATH is written as PATH.tmp and\n"
+     "renamed when complete, and standard output gets the text only when it is\n"
+     "complete: a failed export writes nothing. The format is JSON unless --format\n"
+     "says otherwise or PATH ends in .csv. With --json only a failure is a JSON\n"
+     "document; the output is the description itself.",
+     {{"FILE", Kind::kPositional, "", "the tag file to export"},
+      {"--format", Kind::kText, "json|csv", "the format (default: by PATH's extension, else json)"},
+      {"--resource", Kind::kText, "R", "only the resource R"},
+      {"--output", Kind::kText, "PATH", "the file to write (default: standard output)"}},
+     RunExport},
 });
 
 const auto kGroups = std::to_array<CommandGroup>({
