@@ -260,6 +260,11 @@ void Connection::PrepareForWriting() {
 
 void Connection::Close() noexcept {
   if (db_ == nullptr) return;
+  if (batch_open_) {
+    // What a batch did not commit is not kept.
+    batch_open_ = false;
+    RollBackPending();
+  }
   try {
     CommitPending();
   } catch (...) {
@@ -317,6 +322,7 @@ void Connection::RaiseWith(int extended_code, std::string_view message) {
 
 void Connection::EnterScope() {
   CheckOpen();
+  if (batch_open_ && poisoned_) ThrowSqliteError(poison_code_, poison_message_);
   ++scope_depth_;
 }
 
@@ -325,7 +331,10 @@ void Connection::LeaveScope(bool may_throw) {
   // harmlessly.
   TF_INVARIANT(scope_depth_ > 0 || db_ == nullptr, "an operation scope is left only after it was entered");
   if (scope_depth_ == 0) return;
-  if (--scope_depth_ > 0) return;
+  if (--scope_depth_ > 0) {
+    if (may_throw && batch_open_ && poisoned_) ThrowSqliteError(poison_code_, poison_message_);
+    return;
+  }
   if (poisoned_) {
     // The operation's work was rolled back: an end that may throw says so.
     poisoned_ = false;
@@ -358,6 +367,7 @@ void Connection::BeginWriteIfNeeded(std::chrono::milliseconds lock_wait) {
   CheckOpen();
   if (read_only_) ThrowDaoError(ErrorNumber::kReadOnly, "Cannot update. Database or object is read-only.");
   if (poisoned_) ThrowSqliteError(poison_code_, poison_message_);
+  if (batch_open_ && !InTransaction()) RaiseLostBatch();
   if (!prepared_for_writing_) PrepareForWriting();
   if (scope_depth_ == 0 || InTransaction()) return;
   const bool longer_wait = lock_wait.count() != kBusyTimeoutMs;
@@ -394,6 +404,60 @@ void Connection::CommitPending() {
   NoteChange();
   InvalidateCatalog();
   ThrowSqliteError(code, message);
+}
+
+void Connection::RollBackPending() noexcept {
+  if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  txn_started_ = false;
+  uncounted_tables_.clear();
+  NoteChange();
+  InvalidateCatalog();
+}
+
+void Connection::RaiseLostBatch() {
+  RollBackPending();
+  poisoned_ = true;
+  poison_code_ = SQLITE_ABORT;
+  poison_message_ = "The batch's transaction was rolled back before its commit: nothing of it was kept.";
+  ThrowSqliteError(poison_code_, poison_message_);
+}
+
+// --- batches ----------------------------------------------------------------------
+
+void Connection::BeginBatch(std::chrono::milliseconds lock_wait) {
+  CheckOpen();
+  if (scope_depth_ != 0) ThrowDaoError(ErrorNumber::kGeneric, "A batch begins only outside every operation and batch.");
+  EnterScope();
+  try {
+    BeginWriteIfNeeded(lock_wait);
+  } catch (...) {
+    LeaveScope(false);
+    throw;
+  }
+  batch_open_ = true;
+}
+
+void Connection::CommitBatch() {
+  TF_INVARIANT(batch_open_ && scope_depth_ == 1, "a batch ends outside every operation");
+  // A batch whose transaction is gone without a failure of ours (SQLite
+  // rolls back on its own after some errors) must not answer success.
+  if (!poisoned_ && db_ != nullptr && !InTransaction()) {
+    try {
+      RaiseLostBatch();
+    } catch (...) {
+      // Raised below, as the poison, when the scope ends.
+    }
+  }
+  batch_open_ = false;
+  LeaveScope(true);
+}
+
+void Connection::AbandonBatch() noexcept {
+  TF_INVARIANT(scope_depth_ == 1, "a batch ends outside every operation");
+  batch_open_ = false;
+  scope_depth_ = 0;
+  poisoned_ = false;
+  if (db_ != nullptr) RollBackPending();
 }
 
 AtomicWrite::AtomicWrite(Connection& connection, std::chrono::milliseconds lock_wait) : connection_(connection) {
