@@ -553,21 +553,21 @@ void JsonDescriptionReader::TakeField(Field field, int key, const Scalar& scalar
         expect(Scalar::Type::kText);
         const std::string& word = *scalar.text;
         std::optional<int> found;
-        std::string what;
+        std::string unknown;
         if (field == Field::kDataType) {
           found = DataTypeCode(word);
-          what = "data type";
+          unknown = "unknown data type '" + PrintableText(word) + "'";
         } else if (field == Field::kSource) {
           found = SourceCode(word);
-          what = "source";
+          unknown = "unknown source '" + PrintableText(word) + "' (" + WordList(SourceWords()) + " or 0 to 255)";
         } else if (field == Field::kVisible) {
           found = VisibleCode(word);
-          what = "visible";
+          unknown = "unknown visible '" + PrintableText(word) + "' (" + WordList(VisibleWords()) + " or 0 to 255)";
         } else {
           found = AccessCode(word);
-          what = "access";
+          unknown = "unknown access '" + PrintableText(word) + "' (" + WordList(AccessWords()) + " or 0 to 255)";
         }
-        if (!found) fail("unknown " + what + " '" + PrintableText(word) + "'");
+        if (!found) fail(unknown);
         code = *found;
       }
       break;

@@ -65,7 +65,7 @@ TEST(JsonDescriptionReaderTest, RefusesFaultsNamingTheirPlace) {
       {"data type past a byte", AfterOneSymbol(R"({"name": "B", "dataType": 256}]}]})"),
        "plant.json: /resources/0/symbols/1/dataType: expected a data type name or a number from 0 to 255", 2},
       {"unknown access word", AfterOneSymbol(R"({"name": "B", "dataType": "bool", "access": "RW"}]}]})"),
-       "plant.json: /resources/0/symbols/1/access: unknown access 'RW'", 2},
+       "plant.json: /resources/0/symbols/1/access: unknown access 'RW' (r, w, rw or 0 to 255)", 2},
       {"unknown key", AfterOneSymbol(R"({"name": "B", "dataType": 5, "colour/x~": 1}]}]})"),
        "plant.json: /resources/0/symbols/1/colour~1x~0: unknown key \"colour/x~\"", 2},
       {"duplicate key", AfterOneSymbol(R"({"name": "B", "dataType": 5, "name": "C"}]}]})"),

@@ -63,6 +63,20 @@ TEST(MappingRoundTripTest, WrittenItemsReadBackEqualAndWriteAgainToTheSameBytes)
   }
 }
 
+TEST(MappingRoundTripTest, WritersWriteEachItemWhenTheyGetIt) {
+  const std::vector<DescriptionItem> sample = SampleDescription();
+  for (const Format& format : kFormats) {
+    SCOPED_TRACE(format.name);
+    std::ostringstream out;
+    const std::unique_ptr<DescriptionSink> writer = format.writer(out);
+    writer->OnResource(std::get<ResourceDescription>(sample[0]), {});
+    writer->OnSymbol(Symbol("Early_symbol", 1), {});
+    EXPECT_NE(out.str().find("Early_symbol"), std::string::npos) << out.str();
+    writer->OnBlock(Block("DB9", "Early_block"), {});
+    EXPECT_NE(out.str().find("Early_block"), std::string::npos) << out.str();
+  }
+}
+
 TEST(MappingRoundTripTest, AnEmptyDescriptionReadsBackEmpty) {
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.name);
