@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/export_floor.h"
 #include "bench/name_space_data.h"
@@ -21,7 +22,11 @@ namespace fs = std::filesystem;
 
 double Export(const fs::path& tag_file, const fs::path& output) {
   Stopwatch watch;
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  // The floor writes in chunks of 1 MiB; the stream gets a buffer as large.
+  std::vector<char> buffer(1 << 20);
+  std::ofstream out;
+  out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  out.open(output, std::ios::binary | std::ios::trunc);
   mapping::JsonDescriptionWriter writer(out);
   mapping::ExportTagFile(tag_file.string(), std::nullopt, writer);
   out.close();

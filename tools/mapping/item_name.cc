@@ -26,6 +26,13 @@ std::string PrintableText(std::string_view text) {
   return printable;
 }
 
-std::string QuotedName(std::string_view text) { return "'" + PrintableText(text) + "'"; }
+std::string QuotedName(std::string_view text) {
+  // Built in place: GCC 12 at -O3 warns (-Wrestrict) about the temporaries
+  // of "'" + text + "'".
+  std::string quoted = "'";
+  quoted += PrintableText(text);
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace mapping

@@ -1,5 +1,8 @@
 #include "tools/mapping/json_description_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <stdexcept>
 #include <string_view>
 
@@ -13,16 +16,31 @@
 namespace mapping {
 namespace {
 
+void WriteBool(std::ostream& out, bool value) { out << (value ? "true" : "false"); }
+
+void AppendInteger(std::string& out, long value) {
+  std::array<char, 24> digits{};
+  const std::to_chars_result end = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  out.append(digits.data(), end.ptr);
+}
+
 // A byte column: its word where the code has one, else the number.
-void WriteCode(std::ostream& out, int code, std::string_view word) {
+void AppendCode(std::string& out, int code, std::string_view word) {
   if (word.empty()) {
-    out << code;
+    AppendInteger(out, code);
   } else {
-    WriteJsonText(out, word);
+    AppendJsonText(out, word);
   }
 }
 
-void WriteBool(std::ostream& out, bool value) { out << (value ? "true" : "false"); }
+// A block's text goes to the stream whenever it has grown past this.
+constexpr std::size_t kFlushAt = 64 * 1024;
+
+// Indentation of the deepest members the writer takes (64 levels).
+constexpr std::string_view kBlanks =
+    "                                                                                                    "
+    "                                                                                                    "
+    "                                              ";
 
 }  // namespace
 
@@ -34,11 +52,13 @@ void JsonDescriptionWriter::Begin() {
   begun_ = true;
 }
 
-void JsonDescriptionWriter::EnterGroup(Group group, const std::string& item) {
-  if (!in_resource_) throw std::invalid_argument(item + " comes before any resource");
+void JsonDescriptionWriter::EnterGroup(Group group, std::string_view kind, std::string_view name) {
+  // The item's name is made only for a message: it costs more than writing it.
+  auto item = [&] { return std::string(kind) + " " + QuotedName(name); };
+  if (!in_resource_) throw std::invalid_argument(item() + " comes before any resource");
   if (group_ == group) return;
   if (group == Group::kSymbols ? symbols_written_ : blocks_written_) {
-    throw std::invalid_argument(item + " comes after the resource's " +
+    throw std::invalid_argument(item() + " comes after the resource's " +
                                 (group == Group::kSymbols ? "blocks" : "symbols") +
                                 ", but its symbols and its blocks must each come together");
   }
@@ -94,76 +114,100 @@ void JsonDescriptionWriter::OnResource(const ResourceDescription& resource, cons
   blocks_written_ = false;
 }
 
-void JsonDescriptionWriter::OnSymbol(const SymbolDescription& symbol, const InputPlace& /*place*/) {
-  CheckWritable(symbol, resource_name_);
-  EnterGroup(Group::kSymbols, "symbol " + QuotedName(symbol.name));
-  out_ << (group_empty_ ? "\n        {\"name\": " : ",\n        {\"name\": ");
-  group_empty_ = false;
-  WriteJsonText(out_, symbol.name);
-  out_ << ", \"dataType\": ";
-  WriteCode(out_, symbol.data_type, DataTypeName(symbol.data_type));
-  out_ << ", \"address\": ";
-  WriteJsonTextOrNull(out_, symbol.address);
-  out_ << ", \"blockType\": ";
-  WriteJsonTextOrNull(out_, symbol.block_type);
-  out_ << ", \"source\": ";
-  WriteCode(out_, symbol.source, SourceWord(symbol.source));
-  out_ << ", \"connection\": ";
-  WriteJsonTextOrNull(out_, symbol.connection);
-  out_ << ", \"visible\": ";
-  WriteCode(out_, symbol.visible, VisibleWord(symbol.visible));
-  out_ << ", \"access\": ";
-  WriteCode(out_, symbol.access, AccessWord(symbol.access));
-  out_ << ", \"euHi\": " << ShortestNumberText(symbol.eu_hi);
-  out_ << ", \"euLo\": " << ShortestNumberText(symbol.eu_lo) << '}';
+void JsonDescriptionWriter::FlushText() {
+  out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  text_.clear();
 }
 
-void JsonDescriptionWriter::WriteMember(const MemberDescription& member, int depth) {
-  out_ << '\n' << std::string(static_cast<std::size_t>(8 + 2 * depth), ' ') << "{\"name\": ";
-  WriteJsonText(out_, member.name);
-  out_ << ", \"dataType\": ";
-  WriteCode(out_, member.data_type, DataTypeName(member.data_type));
-  out_ << ", \"offset\": " << member.offset << ", \"size\": " << member.size << ", \"typeName\": ";
-  WriteJsonTextOrNull(out_, member.type_name);
-  out_ << ", \"connection\": ";
-  WriteJsonTextOrNull(out_, member.connection);
-  out_ << ", \"dimensions\": [";
+void JsonDescriptionWriter::OnSymbol(const SymbolDescription& symbol, const InputPlace& /*place*/) {
+  CheckWritable(symbol, resource_name_);
+  EnterGroup(Group::kSymbols, "symbol", symbol.name);
+  text_ += group_empty_ ? "\n        {\"name\": " : ",\n        {\"name\": ";
+  group_empty_ = false;
+  AppendJsonText(text_, symbol.name);
+  text_ += ", \"dataType\": ";
+  AppendCode(text_, symbol.data_type, DataTypeName(symbol.data_type));
+  text_ += ", \"address\": ";
+  AppendJsonTextOrNull(text_, symbol.address);
+  text_ += ", \"blockType\": ";
+  AppendJsonTextOrNull(text_, symbol.block_type);
+  text_ += ", \"source\": ";
+  AppendCode(text_, symbol.source, SourceWord(symbol.source));
+  text_ += ", \"connection\": ";
+  AppendJsonTextOrNull(text_, symbol.connection);
+  text_ += ", \"visible\": ";
+  AppendCode(text_, symbol.visible, VisibleWord(symbol.visible));
+  text_ += ", \"access\": ";
+  AppendCode(text_, symbol.access, AccessWord(symbol.access));
+  text_ += ", \"euHi\": ";
+  text_ += ShortestNumberText(symbol.eu_hi);
+  text_ += ", \"euLo\": ";
+  text_ += ShortestNumberText(symbol.eu_lo);
+  text_ += '}';
+  FlushText();
+}
+
+void JsonDescriptionWriter::AppendMember(const MemberDescription& member, int depth) {
+  text_ += '\n';
+  text_ += kBlanks.substr(0, std::min(kBlanks.size(), static_cast<std::size_t>(8 + 2 * depth)));
+  text_ += "{\"name\": ";
+  AppendJsonText(text_, member.name);
+  text_ += ", \"dataType\": ";
+  AppendCode(text_, member.data_type, DataTypeName(member.data_type));
+  text_ += ", \"offset\": ";
+  AppendInteger(text_, member.offset);
+  text_ += ", \"size\": ";
+  AppendInteger(text_, member.size);
+  text_ += ", \"typeName\": ";
+  AppendJsonTextOrNull(text_, member.type_name);
+  text_ += ", \"connection\": ";
+  AppendJsonTextOrNull(text_, member.connection);
+  text_ += ", \"dimensions\": [";
   bool first = true;
   for (const Dimension& dimension : member.dimensions) {
-    out_ << (first ? "[" : ", [") << dimension.low << ", " << dimension.high << ']';
+    text_ += first ? "[" : ", [";
+    AppendInteger(text_, dimension.low);
+    text_ += ", ";
+    AppendInteger(text_, dimension.high);
+    text_ += ']';
     first = false;
   }
-  out_ << ']';
+  text_ += ']';
   // Only a structured member has members, and it always shows them.
   if (!member.members.empty() || member.data_type == TYPE_STRUCT) {
-    out_ << ", \"members\": [";
+    text_ += ", \"members\": [";
     first = true;
     for (const MemberDescription& child : member.members) {
-      if (!first) out_ << ',';
-      WriteMember(child, depth + 1);
+      if (!first) text_ += ',';
+      AppendMember(child, depth + 1);
       first = false;
     }
-    out_ << ']';
+    text_ += ']';
   }
-  out_ << '}';
+  text_ += '}';
 }
 
 void JsonDescriptionWriter::OnBlock(const BlockDescription& block, const InputPlace& /*place*/) {
   CheckWritable(block, resource_name_, 0);
-  EnterGroup(Group::kBlocks, "block " + QuotedName(block.block_type));
-  out_ << (group_empty_ ? "\n        {\"blockType\": " : ",\n        {\"blockType\": ");
+  EnterGroup(Group::kBlocks, "block", block.block_type);
+  text_ += group_empty_ ? "\n        {\"blockType\": " : ",\n        {\"blockType\": ";
   group_empty_ = false;
-  WriteJsonText(out_, block.block_type);
-  out_ << ", \"tagName\": ";
-  WriteJsonText(out_, block.tag_name);
-  out_ << ", \"size\": " << block.size << ", \"members\": [";
+  AppendJsonText(text_, block.block_type);
+  text_ += ", \"tagName\": ";
+  AppendJsonText(text_, block.tag_name);
+  text_ += ", \"size\": ";
+  AppendInteger(text_, block.size);
+  text_ += ", \"members\": [";
   bool first = true;
   for (const MemberDescription& member : block.members) {
-    if (!first) out_ << ',';
-    WriteMember(member, 1);
+    if (!first) text_ += ',';
+    AppendMember(member, 1);
     first = false;
+    // A block of many members goes out in parts, so that the text held stays small.
+    if (text_.size() >= kFlushAt) FlushText();
   }
-  out_ << "]}";
+  text_ += "]}";
+  FlushText();
 }
 
 void JsonDescriptionWriter::OnEnd() {

@@ -13,6 +13,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "tools/mapping/description.h"
 
@@ -32,9 +33,13 @@ class JsonDescriptionWriter : public DescriptionSink {
 
   void Begin();
   // Opens the array of `group` in the current resource, closing the other.
-  void EnterGroup(Group group, const std::string& item);
+  // `kind` and `name` name the item in a message.
+  void EnterGroup(Group group, std::string_view kind, std::string_view name);
   void EndResource();
-  void WriteMember(const MemberDescription& member, int depth);
+  // Appends the member with its members to text_.
+  void AppendMember(const MemberDescription& member, int depth);
+  // Hands text_ to the stream in one call and empties it.
+  void FlushText();
 
   std::ostream& out_;
   bool begun_ = false;
@@ -45,6 +50,8 @@ class JsonDescriptionWriter : public DescriptionSink {
   bool symbols_written_ = false;
   bool blocks_written_ = false;
   bool group_empty_ = true;
+  // A symbol's or a block's text, written whole.
+  std::string text_;
 };
 
 }  // namespace mapping

@@ -4,36 +4,55 @@
 
 namespace mapping {
 
-void WriteJsonText(std::ostream& out, std::string_view text) {
+void AppendJsonText(std::string& out, std::string_view text) {
   static constexpr std::array<char, 16> kHex = {'0', '1', '2', '3', '4', '5', '6', '7',
                                                 '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
-  out << '"';
-  for (const char c : text) {
+  out += '"';
+  // Runs of characters that need no escape are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"':
-        out << "\\\"";
+        out += "\\\"";
         break;
       case '\\':
-        out << "\\\\";
+        out += "\\\\";
         break;
       case '\n':
-        out << "\\n";
+        out += "\\n";
         break;
       case '\r':
-        out << "\\r";
+        out += "\\r";
         break;
       case '\t':
-        out << "\\t";
+        out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out << "\\u00" << kHex[static_cast<unsigned char>(c) >> 4] << kHex[c & 0xF];
-        } else {
-          out << c;
-        }
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
     }
   }
-  out << '"';
+  out.append(text.data() + run, text.size() - run);
+  out += '"';
+}
+
+void AppendJsonTextOrNull(std::string& out, const std::optional<std::string>& text) {
+  if (text) {
+    AppendJsonText(out, *text);
+  } else {
+    out += "null";
+  }
+}
+
+void WriteJsonText(std::ostream& out, std::string_view text) {
+  std::string quoted;
+  AppendJsonText(quoted, text);
+  out.write(quoted.data(), static_cast<std::streamsize>(quoted.size()));
 }
 
 void WriteJsonTextOrNull(std::ostream& out, const std::optional<std::string>& text) {

@@ -1,6 +1,7 @@
 #include "tools/mapping/writable_item.h"
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -12,29 +13,33 @@
 namespace mapping {
 namespace {
 
-[[noreturn]] void Refuse(const std::string& item, const std::string& reason) {
-  throw std::invalid_argument(item + ": " + reason);
+// Names the item in a message. It is made only when a check fails: making it
+// for every item would cost more than writing the items.
+using ItemName = std::function<std::string()>;
+
+[[noreturn]] void Refuse(const ItemName& item, const std::string& reason) {
+  throw std::invalid_argument(item() + ": " + reason);
 }
 
-void CheckText(const std::string& item, std::string_view field, std::string_view text) {
+void CheckText(const ItemName& item, std::string_view field, std::string_view text) {
   if (!tf::text::IsValidUtf8(text)) Refuse(item, std::string(field) + " is not UTF-8");
 }
 
-void CheckOptionalText(const std::string& item, std::string_view field, const OptionalText& text) {
+void CheckOptionalText(const ItemName& item, std::string_view field, const OptionalText& text) {
   if (text) CheckText(item, field, *text);
 }
 
-void CheckName(const std::string& item, std::string_view field, std::string_view text) {
+void CheckName(const ItemName& item, std::string_view field, std::string_view text) {
   if (text.empty()) Refuse(item, std::string(field) + " is empty");
   CheckText(item, field, text);
 }
 
-void CheckByte(const std::string& item, std::string_view field, int code) {
+void CheckByte(const ItemName& item, std::string_view field, int code) {
   if (!IsByteCode(code)) Refuse(item, std::string(field) + " " + std::to_string(code) + " is not from 0 to 255");
 }
 
-void CheckMembers(const std::string& item, const MemberDescription& member, int depth, char separator) {
-  const std::string name = item + " member " + QuotedName(member.name);
+void CheckMembers(const ItemName& item, const MemberDescription& member, int depth, char separator) {
+  const ItemName name = [&] { return item() + " member " + QuotedName(member.name); };
   CheckName(name, "name", member.name);
   if (separator != 0 && member.name.find(separator) != std::string::npos) {
     Refuse(name, std::string("name holds the path separator '") + separator + "'");
@@ -59,7 +64,7 @@ void CheckMembers(const std::string& item, const MemberDescription& member, int 
 }  // namespace
 
 void CheckWritable(const ResourceDescription& resource) {
-  const std::string item = "resource " + QuotedName(resource.name);
+  const ItemName item = [&] { return "resource " + QuotedName(resource.name); };
   CheckName(item, "name", resource.name);
   CheckOptionalText(item, "vextPath", resource.vext_path);
   CheckOptionalText(item, "dcomAddress", resource.dcom_address);
@@ -67,12 +72,12 @@ void CheckWritable(const ResourceDescription& resource) {
   CheckOptionalText(item, "moniker", resource.moniker);
   CheckOptionalText(item, "version", resource.version);
   for (const ConnectionDescription& connection : resource.connections) {
-    CheckName(item + " connection " + QuotedName(connection.name), "name", connection.name);
+    CheckName([&] { return item() + " connection " + QuotedName(connection.name); }, "name", connection.name);
   }
 }
 
 void CheckWritable(const SymbolDescription& symbol, std::string_view resource) {
-  const std::string item = "symbol " + QuotedName(symbol.name) + " of resource " + QuotedName(resource);
+  const ItemName item = [&] { return "symbol " + QuotedName(symbol.name) + " of resource " + QuotedName(resource); };
   CheckName(item, "name", symbol.name);
   CheckByte(item, "dataType", symbol.data_type);
   CheckOptionalText(item, "address", symbol.address);
@@ -86,7 +91,9 @@ void CheckWritable(const SymbolDescription& symbol, std::string_view resource) {
 }
 
 void CheckWritable(const BlockDescription& block, std::string_view resource, char separator) {
-  const std::string item = "block " + QuotedName(block.block_type) + " of resource " + QuotedName(resource);
+  const ItemName item = [&] {
+    return "block " + QuotedName(block.block_type) + " of resource " + QuotedName(resource);
+  };
   CheckName(item, "blockType", block.block_type);
   CheckName(item, "tagName", block.tag_name);
   for (const MemberDescription& member : block.members) CheckMembers(item, member, 1, separator);

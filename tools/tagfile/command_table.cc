@@ -368,7 +368,7 @@ const auto kCommands = std::to_array<Command>({
      RunMap},
     {"export",
      "export FILE [--format json|csv] [--resource R] [--output PATH]",
-     "write the resources, symbols and blocks as a mapping file",
+     "write resources, symbols and blocks as a mapping file",
      "Writes the resources of FILE with their connections, symbols and data blocks\n"
      "(each with its members) as a mapping description in JSON or CSV, to standard\n"
      "output or to PATH. The export reads FILE as it stood when the export began,\n"

@@ -55,10 +55,63 @@ class TagfileExportTest : public TagfileTest {
   std::string path_;
 };
 
-const std::string kJsonPlc1 = "";
-const std::string kJsonPlc2 = "";
-const std::string kJson = "";
-const std::string kCsv = "";
+const std::string kJsonPlc1 = R"(
+    {
+      "name": "PLC1",
+      "vextPath": "<Symbolic>",
+      "dcomAddress": null,
+      "instanceName": null,
+      "moniker": null,
+      "version": "Tessaro Net 1.0",
+      "default": false,
+      "connections": [
+        {"name": "PN1", "default": true},
+        {"name": "PN2", "default": false}
+      ],
+      "symbols": [
+        {"name": "Line", "dataType": "DB", "address": "DB10", "blockType": "DB10", "source": 0, "connection": null, "visible": 0, "access": 0, "euHi": 0, "euLo": 0},
+        {"name": "Motor", "dataType": "WORD", "address": "DB1,W0", "blockType": null, "source": 0, "connection": "PN1", "visible": "yes", "access": "rw", "euHi": 100, "euLo": -5.5},
+        {"name": "Say \"hi\"", "dataType": "INT", "address": "MW10", "blockType": null, "source": "edited", "connection": null, "visible": "no", "access": "r", "euHi": 0, "euLo": 0}
+      ],
+      "blocks": [
+        {"blockType": "DB10", "tagName": "Line", "size": 48, "members": [
+          {"name": "Level", "dataType": "WORD", "offset": 0, "size": 16, "typeName": null, "connection": "PN1", "dimensions": []},
+          {"name": "Pumps", "dataType": "STRUCT", "offset": 16, "size": 32, "typeName": "UDT1", "connection": null, "dimensions": [[0, 9], [1, 3]], "members": [
+            {"name": "Speed", "dataType": "INT", "offset": 0, "size": 16, "typeName": null, "connection": null, "dimensions": []}]}]}
+      ]
+    })";
+const std::string kJsonPlc2 = R"(
+    {
+      "name": "PLC2",
+      "vextPath": "/programs/line2.vext",
+      "dcomAddress": "host2",
+      "instanceName": "CPU2",
+      "moniker": "@HOST:host2!@Running:CPU2!variables",
+      "version": "Tessaro Net 1.0",
+      "default": false,
+      "connections": [],
+      "blocks": [
+        {"blockType": "DB1", "tagName": "Empty", "size": 0, "members": []}
+      ]
+    })";
+const std::string kJsonStart = "{\n  \"format\": \"tfserver-mapping\",\n  \"version\": 1,\n  \"resources\": [";
+const std::string kJsonEnd = "\n  ]\n}\n";
+const std::string kJson = kJsonStart + kJsonPlc1 + "," + kJsonPlc2 + kJsonEnd;
+const std::string kCsv =
+    R"(kind,resource,path,dataType,address,blockType,source,connection,visible,access,euHi,euLo,offset,size,dimensions,vextPath,dcomAddress,instanceName,moniker,version,default
+resource,PLC1,,,,,,,,,,,,,,<Symbolic>,,,,Tessaro Net 1.0,no
+connection,PLC1,PN1,,,,,,,,,,,,,,,,,,yes
+connection,PLC1,PN2,,,,,,,,,,,,,,,,,,no
+symbol,PLC1,Line,DB,DB10,DB10,0,,0,0,0,0,,,,,,,,,
+symbol,PLC1,Motor,WORD,"DB1,W0",,0,PN1,yes,rw,100,-5.5,,,,,,,,,
+symbol,PLC1,"Say ""hi""",INT,MW10,,edited,,no,r,0,0,,,,,,,,,
+block,PLC1,Line,,,DB10,,,,,,,,48,,,,,,,
+member,PLC1,Line\Level,WORD,,,,PN1,,,,,0,16,,,,,,,
+member,PLC1,Line\Pumps,STRUCT,,UDT1,,,,,,,16,32,0..9;1..3,,,,,,
+member,PLC1,Line\Pumps\Speed,INT,,,,,,,,,0,16,,,,,,,
+resource,PLC2,,,,,,,,,,,,,,/programs/line2.vext,host2,CPU2,@HOST:host2!@Running:CPU2!variables,Tessaro Net 1.0,no
+block,PLC2,Empty,,,DB1,,,,,,,,0,,,,,,,
+)";
 
 TEST_F(TagfileExportTest, WritesTheDescriptionInEitherFormat) {
   struct Case {
@@ -73,7 +126,7 @@ TEST_F(TagfileExportTest, WritesTheDescriptionInEitherFormat) {
       {{"--output", folder_.File("plant.CSV")}, folder_.File("plant.CSV"), kCsv},
       {{"--output", folder_.File("plant.txt")}, folder_.File("plant.txt"), kJson},
       {{"--output", folder_.File("plant.csv"), "--format", "json"}, folder_.File("plant.csv"), kJson},
-      {{"--resource", "plc2"}, "", kJsonPlc2},
+      {{"--resource", "plc2"}, "", kJsonStart + kJsonPlc2 + kJsonEnd},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"export", path_};
@@ -114,7 +167,7 @@ TEST_F(TagfileExportTest, AFailureWritesNothingAndLeavesAnEarlierOutputAsItWas) 
       {{"export", path_, "--format", "xml"}, 2, "unknown format 'xml' (json or csv)"},
       {{"export", bad},
        1,
-       "cannot export " + bad + ": the table Structure PLC1, row ID = 3: the Symbol Name is no UTF-8 text"},
+       "cannot export " + bad + ": the table Structure PLC1, row ID = 4: the Symbol Name is no UTF-8 text"},
   };
   for (const Case& c : cases) {
     for (const bool to_file : {false, true}) {
