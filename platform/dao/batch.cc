@@ -28,6 +28,9 @@ void Batch::Commit() {
     connection_.reset();
     ThrowDaoError(ErrorNumber::kGeneric, "No batch is open.");
   }
+  // The operations inside must have ended: their scopes would outlive it.
+  if (connection_->ScopeDepth() != 1)
+    ThrowDaoError(ErrorNumber::kGeneric, "A batch is committed only between operations.");
   // Over even when the commit raises.
   const std::shared_ptr<Connection> connection = std::move(connection_);
   TF_INVARIANT(connection->NoStatementActive(), "no statement stays active between calls into the layer");

@@ -52,7 +52,8 @@ class Batch {
   bool IsOpen() const noexcept;
   // Commits the batch; it is over whatever happens. Raises (and keeps
   // nothing) when the commit fails or a storage failure rolled the batch
-  // back before. 3000 when no batch is open.
+  // back before. 3000 when no batch is open, and inside an operation (the
+  // batch then stays open).
   void Commit();
   // Rolls the batch back; nothing when none is open.
   void Abandon() noexcept;

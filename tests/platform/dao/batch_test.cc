@@ -180,6 +180,13 @@ TEST_F(BatchTest, RefusalsLeaveNothingOpen) {
          batch.Begin(db);
        },
        3000, false},
+      {"Commit inside an operation",
+       [](Batch& batch, Database& db, const std::string&) {
+         batch.Begin(db);
+         OperationScope operation(&db);
+         batch.Commit();
+       },
+       3000, true},
       {"Commit without Begin", [](Batch& batch, Database&, const std::string&) { batch.Commit(); }, 3000, false},
       {"Begin while another connection holds the write lock",
        [](Batch& batch, Database& db, const std::string& path) {
