@@ -200,11 +200,10 @@ void Connection::Configure(OpenMode mode, bool exclusive) {
     check.Step();
   }
   Exec("PRAGMA synchronous=NORMAL");
-  // A page cache of up to 64 MB (negative: KiB) instead of SQLite's 2 MB, so
-  // that the upper levels of a large table's indexes stay in memory between
-  // finds and a long UPDATE does not re-read its pages. It grows only as
-  // pages are read.
-  Exec("PRAGMA cache_size=-65536");
+  // A page cache of up to 64 MB instead of SQLite's 2 MB, so that the upper
+  // levels of a large table's indexes stay in memory between finds and a
+  // long UPDATE does not re-read its pages. It grows only as pages are read.
+  SetCacheKiB(kCacheKiB);
   // Statement journals in memory. Every write fires the layer's count
   // triggers inside the operation's transaction, so SQLite keeps a statement
   // journal of the pages each statement touches; in a temporary file that
@@ -435,6 +434,18 @@ void Connection::BeginBatch(std::chrono::milliseconds lock_wait) {
     throw;
   }
   batch_open_ = true;
+  // A batch writes far more pages than a cache holds; a large one would only
+  // keep them in memory longer, so that memory grew with the batch. What
+  // does not fit goes to the log, as SQLite spills it.
+  SetCacheKiB(kBatchCacheKiB);
+}
+
+void Connection::SetCacheKiB(int kib) noexcept {
+  if (db_ == nullptr) return;
+  // Negative: the size in KiB. A failure keeps the size it had, which is
+  // only slower or larger, never wrong.
+  const std::string pragma = "PRAGMA cache_size=-" + std::to_string(kib);
+  sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
 }
 
 void Connection::CommitBatch() {
@@ -449,6 +460,11 @@ void Connection::CommitBatch() {
     }
   }
   batch_open_ = false;
+  // Back to the usual cache once the batch's pages are in the log.
+  struct RestoreCache {
+    Connection& connection;
+    ~RestoreCache() { connection.SetCacheKiB(kCacheKiB); }
+  } restore{*this};
   LeaveScope(true);
 }
 
@@ -458,6 +474,7 @@ void Connection::AbandonBatch() noexcept {
   scope_depth_ = 0;
   poisoned_ = false;
   if (db_ != nullptr) RollBackPending();
+  SetCacheKiB(kCacheKiB);
 }
 
 AtomicWrite::AtomicWrite(Connection& connection, std::chrono::milliseconds lock_wait) : connection_(connection) {

@@ -213,6 +213,9 @@ class Connection {
   static std::shared_ptr<Connection> Open(const std::string& path, OpenMode mode, bool exclusive = false);
 
   static constexpr int kBusyTimeoutMs = 10000;
+  // The page cache in KiB: between batches, and while a batch is open.
+  static constexpr int kCacheKiB = 65536;
+  static constexpr int kBatchCacheKiB = 2048;
 
   // Switches the file to write-ahead logging and brings the layer's internal
   // tables, row-count triggers and declared extra indexes up to date; writes
@@ -365,6 +368,7 @@ class Connection {
   // without a failure of ours being raised).
   [[noreturn]] void RaiseLostBatch();
   void SwitchToWriteAheadLog();
+  void SetCacheKiB(int kib) noexcept;
   void LoadCatalog();
   std::int64_t SchemaCookie();
   // Reads SQLite's data version; true when it moved since the last read.

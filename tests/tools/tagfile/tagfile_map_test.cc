@@ -115,6 +115,51 @@ constexpr const char* kSecondRun = R"({
   ]
 })";
 
+// Every data type, arrays of one and two dimensions, structures nested three
+// deep, apostrophes, names beyond ASCII, empty texts and nulls.
+constexpr const char* kEveryKind = R"({
+  "resources": [
+    {"name": "PLC1", "vextPath": "/programs/plc1.s7p", "dcomAddress": "", "instanceName": null,
+     "connections": [{"name": "S1\\CP1", "default": true}],
+     "symbols": [
+       {"name": "B", "dataType": "BOOL", "address": "M0.0", "connection": ""},
+       {"name": "Y", "dataType": "BYTE", "address": "MB1", "access": "w", "visible": "no"},
+       {"name": "C", "dataType": "CHAR", "address": "MB2", "source": "edited"},
+       {"name": "W", "dataType": "WORD", "address": "IW 4", "blockType": ""},
+       {"name": "I", "dataType": "INT", "address": "MW6", "euHi": 0.1, "euLo": -1e300},
+       {"name": "D", "dataType": "DWORD", "address": "MD8", "access": 0, "visible": 0, "source": 0},
+       {"name": "DI", "dataType": "DINT", "address": "MD12"},
+       {"name": "R", "dataType": "REAL", "address": "MD16"},
+       {"name": "Da", "dataType": "DATE", "address": "MW20"},
+       {"name": "To", "dataType": "TOD", "address": "MD22"},
+       {"name": "Ti", "dataType": "TIME", "address": "MD26"},
+       {"name": "K", "dataType": "K3TIME", "address": "MW30"},
+       {"name": "Dt", "dataType": "DT", "address": "MB32"},
+       {"name": "St", "dataType": "STRING", "address": "DB9,B0"},
+       {"name": "Co", "dataType": "COUNTER", "address": "Z1"},
+       {"name": "Tm", "dataType": "TIMER", "address": "T1"},
+       {"name": "Sy", "dataType": "SYMBOL", "address": "MW40"},
+       {"name": "N", "dataType": 200, "address": null},
+       {"name": "O'Brien, \"Jr\"", "dataType": "WORD", "address": "MW42"},
+       {"name": "温度", "dataType": "REAL", "address": "MD44"},
+       {"name": "Tank", "dataType": "DB", "address": "DB3", "blockType": "DB3"}
+     ],
+     "blocks": [
+       {"blockType": "DB3", "tagName": "Tank", "size": 400, "members": [
+         {"name": "Ölstand", "dataType": "REAL", "offset": 0, "size": 32},
+         {"name": "Grid", "dataType": "INT", "offset": 32, "size": 192, "dimensions": [[0, 3], [1, 3]]},
+         {"name": "A", "dataType": "STRUCT", "offset": 224, "size": 96, "typeName": "UDT1", "connection": "",
+          "members": [
+           {"name": "B", "dataType": "STRUCT", "offset": 0, "size": 64, "typeName": "UDT2", "dimensions": [[1, 2]],
+            "members": [
+             {"name": "C'", "dataType": "STRUCT", "offset": 0, "size": 32, "typeName": "UDT3", "members": [
+               {"name": "Leaf", "dataType": "DT", "offset": 0, "size": 64, "dimensions": [[0, 1]]},
+               {"name": "Text", "dataType": "STRING", "offset": 64, "size": 256, "connection": "S1\\CP1"}]}]}]},
+         {"name": "Flag", "dataType": "BOOL", "offset": 320, "size": 1}]}
+     ]}
+  ]
+})";
+
 class TagfileMapTest : public TagfileTest {
  protected:
   void SetUp() override {
@@ -230,6 +275,7 @@ TEST_F(TagfileMapTest, ExportThenImportThenExportGivesTheSameDescription) {
 TEST_F(TagfileMapTest, ImportingATagFilesOwnExportChangesOnlyTimeStamps) {
   path_ = folder_.File("s.ssd");
   ASSERT_EQ(RunTagfile({"generate", path_, "--size", "S"}).exit_status, 0);
+  ASSERT_EQ(RunTagfile({"lookup-table", path_}).exit_status, 0);
   const std::string before = Content(path_);
   const CommandResult exported = RunTagfile({"export", path_});
   ASSERT_EQ(exported.exit_status, 0) << exported.err;
@@ -272,51 +318,6 @@ TEST_F(TagfileMapTest, CsvDescribesTheSameRunAsJson) {
             "Valves|1;Valve1|2;Open|3;Count|2;");
   EXPECT_THAT(Resolve({"PLC1\\Valves\\Valve1\\Open"}), Not(HasSubstr("E_NOSUCHITEM")));
 }
-
-// Every data type, arrays of one and two dimensions, structures nested three
-// deep, apostrophes, names beyond ASCII, empty texts and nulls.
-constexpr const char* kEveryKind = R"({
-  "resources": [
-    {"name": "PLC1", "vextPath": "/programs/plc1.s7p", "dcomAddress": "", "instanceName": null,
-     "connections": [{"name": "S1\\CP1", "default": true}],
-     "symbols": [
-       {"name": "B", "dataType": "BOOL", "address": "M0.0", "connection": ""},
-       {"name": "Y", "dataType": "BYTE", "address": "MB1", "access": "w", "visible": "no"},
-       {"name": "C", "dataType": "CHAR", "address": "MB2", "source": "edited"},
-       {"name": "W", "dataType": "WORD", "address": "IW 4", "blockType": ""},
-       {"name": "I", "dataType": "INT", "address": "MW6", "euHi": 0.1, "euLo": -1e300},
-       {"name": "D", "dataType": "DWORD", "address": "MD8", "access": 0, "visible": 0, "source": 0},
-       {"name": "DI", "dataType": "DINT", "address": "MD12"},
-       {"name": "R", "dataType": "REAL", "address": "MD16"},
-       {"name": "Da", "dataType": "DATE", "address": "MW20"},
-       {"name": "To", "dataType": "TOD", "address": "MD22"},
-       {"name": "Ti", "dataType": "TIME", "address": "MD26"},
-       {"name": "K", "dataType": "K3TIME", "address": "MW30"},
-       {"name": "Dt", "dataType": "DT", "address": "MB32"},
-       {"name": "St", "dataType": "STRING", "address": "DB9,B0"},
-       {"name": "Co", "dataType": "COUNTER", "address": "Z1"},
-       {"name": "Tm", "dataType": "TIMER", "address": "T1"},
-       {"name": "Sy", "dataType": "SYMBOL", "address": "MW40"},
-       {"name": "N", "dataType": 200, "address": null},
-       {"name": "O'Brien, \"Jr\"", "dataType": "WORD", "address": "MW42"},
-       {"name": "温度", "dataType": "REAL", "address": "MD44"},
-       {"name": "Tank", "dataType": "DB", "address": "DB3", "blockType": "DB3"}
-     ],
-     "blocks": [
-       {"blockType": "DB3", "tagName": "Tank", "size": 400, "members": [
-         {"name": "Ölstand", "dataType": "REAL", "offset": 0, "size": 32},
-         {"name": "Grid", "dataType": "INT", "offset": 32, "size": 192, "dimensions": [[0, 3], [1, 3]]},
-         {"name": "A", "dataType": "STRUCT", "offset": 224, "size": 96, "typeName": "UDT1", "connection": "",
-          "members": [
-           {"name": "B", "dataType": "STRUCT", "offset": 0, "size": 64, "typeName": "UDT2", "dimensions": [[1, 2]],
-            "members": [
-             {"name": "C'", "dataType": "STRUCT", "offset": 0, "size": 32, "typeName": "UDT3", "members": [
-               {"name": "Leaf", "dataType": "DT", "offset": 0, "size": 64, "dimensions": [[0, 1]]},
-               {"name": "Text", "dataType": "STRING", "offset": 64, "size": 256, "connection": "S1\\CP1"}]}]}]},
-         {"name": "Flag", "dataType": "BOOL", "offset": 320, "size": 1}]}
-     ]}
-  ]
-})";
 
 struct InvalidInput {
   const char* name;
