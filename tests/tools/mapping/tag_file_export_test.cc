@@ -80,13 +80,13 @@ class TagFileExportTest : public ::testing::Test {
 };
 
 const std::vector<std::string> kPlc1 = {
-    "resource PLC1 vext='<Symbolic>' dcom='host1' instance='' moniker=null version='Tessaro Net 1.0' default "
-    "connections=PN1*,PN2",
+    std::string("resource PLC1 vext='<Symbolic>' dcom='host1' instance='' moniker=null version='Tessaro Net 1.0' ") +
+        "default connections=PN1*,PN2",
     "symbol aux type=1 block='' address='' source=3 connection='' visible=2 access=1 eu=1/0",
     "symbol DB10 type=25 block='DB10' address='DB10' source=1 connection=null visible=1 access=2 eu=0/0",
     "symbol Motor type=4 block=null address='DB1,W0' source=2 connection='PN1' visible=2 access=3 eu=100/-5.5",
-    "block DB10 tag=Line size=128 {Head 32/0/32 'UDT1' {A 1/0/1 '' @'' [-8..7], B 32/8/8 'UDT2' {C 2/0/8}}, "
-    "Tail 5/32/16}",
+    std::string("block DB10 tag=Line size=128 {Head 32/0/32 'UDT1' {A 1/0/1 '' @'' [-8..7], B 32/8/8 'UDT2' ") +
+        "{C 2/0/8}}, Tail 5/32/16}",
     "block DB2 tag=Pump size=64 {Speed 4/0/16 @'PN1', Arr 4/16/16 [0..9,1..3]}",
     "block DB7 tag=Orphan size=0 {}",
 };
