@@ -694,6 +694,11 @@ void JsonDescriptionReader::TakeField(Field field, int key, const Scalar& scalar
 
 bool JsonDescriptionReader::parse_error(std::size_t position, const std::string& /*last_token*/,
                                         const nlohmann::detail::exception& error) {
+  // A number too large for a double is well-formed JSON: it is refused where
+  // it stands, as an infinite one would be.
+  if (dynamic_cast<const nlohmann::detail::out_of_range*>(&error) != nullptr) {
+    Take(Scalar{.type = Scalar::Type::kFloat, .number = std::numeric_limits<double>::infinity()});
+  }
   // nlohmann's message: "[json.exception.parse_error.101] parse error at line
   // 3, column 5: syntax error while parsing value - ...".
   const std::string_view message = error.what();

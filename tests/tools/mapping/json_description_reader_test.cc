@@ -60,6 +60,10 @@ TEST(JsonDescriptionReaderTest, RefusesFaultsNamingTheirPlace) {
        "plant.json: /resources/0/blocks/0/members/0/offset: expected a whole number from -2147483648 to "
        "2147483647",
        1},
+      {"number past a double", AfterOneSymbol(R"({"name": "B", "dataType": "REAL", "euHi": 1e400}]}]})"),
+       "plant.json: /resources/0/symbols/1/euHi: expected a finite number", 2},
+      {"whole number past a double", BlockWith(R"([{"name": "A", "dataType": 1, "offset": 0, "size": 1e999}])"),
+       "plant.json: /resources/0/blocks/0/members/0/size: expected a whole number from -2147483648 to 2147483647", 1},
       {"unknown data type", AfterOneSymbol(R"({"name": "B", "dataType": "WORDY"}]}]})"),
        "plant.json: /resources/0/symbols/1/dataType: unknown data type 'WORDY'", 2},
       {"data type past a byte", AfterOneSymbol(R"({"name": "B", "dataType": 256}]}]})"),
