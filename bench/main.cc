@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/engine_figures.h"
+#include "bench/mapping_figures.h"
 #include "bench/harness.h"
 #ifdef TFBENCH_NAME_SPACE_FIGURES
 #include "bench/namespace_figures.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
 #ifdef TFBENCH_NAME_SPACE_FIGURES
   for (bench::Figure& figure : bench::NameSpaceFigures()) all.push_back(std::move(figure));
   for (bench::Figure& figure : bench::EngineeringFigures()) all.push_back(std::move(figure));
+  for (bench::Figure& figure : bench::MappingFigures()) all.push_back(std::move(figure));
 #endif
   std::vector<bench::Figure> figures;
   for (bench::Figure& figure : all) {

@@ -26,11 +26,14 @@ Figure UpdateSymbolFigure();
 // Item by block type on a resource's blocks collection and one property read
 // of the block handed out, on the large data set against the small one.
 Figure BlockItemFigure();
+// Exporting the data set's tag file as the JSON mapping file into a file,
+// against plain SQLite reading the same rows and writing the same bytes.
+Figure ExportFigure();
 
 // Every figure of the engineering object model.
 inline std::vector<Figure> EngineeringFigures() {
-  return {ResourceItemFigure(), AddSymbolFigure(),    AddTerminalFigure(),
-          GetSymbolFigure(),    UpdateSymbolFigure(), BlockItemFigure()};
+  return {ResourceItemFigure(), AddSymbolFigure(), AddTerminalFigure(), GetSymbolFigure(),
+          UpdateSymbolFigure(), BlockItemFigure(), ExportFigure()};
 }
 
 }  // namespace bench

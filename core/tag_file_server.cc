@@ -83,6 +83,8 @@ bool CTagFileServer2::Construct(const Settings* settings) noexcept {
 }
 
 void CTagFileServer2::FinalRelease() noexcept {
+  // Before the engine may shut down, which would close the database.
+  batch_.End();
   if (!counted_live_) return;
   counted_live_ = false;
   if (--g_live_servers != 0) return;
@@ -158,6 +160,8 @@ HRESULT CTagFileServer2::NonDelegatingQueryInterface(REFIID riid, void** ppvObje
     face = static_cast<IControlEngine*>(this);
   } else if (riid == IID_ITFLastFailure) {
     face = static_cast<ITFLastFailure*>(this);
+  } else if (riid == IID_ITFBatch) {
+    face = static_cast<ITFBatch*>(this);
   } else if (riid == IID_ISupportErrorInfo || riid == kServerObjectIid) {
     face = static_cast<server_faces::ClassFace*>(this);
   } else {

@@ -1,8 +1,8 @@
 // CTagFileServer2: the server object through which every client reaches a
 // tag file. It carries seven interface tables, in this order: ISupportErrorInfo
 // (with the class's own operations after it), INSInfo2, ITFEngineer2,
-// IUpdate, IUpdate2, IControlEngine, ITFLastFailure. IUnknown and IDispatch
-// are answered by the INSInfo2 face, the object's identity.
+// IUpdate, IUpdate2, IControlEngine, ITFLastFailure, ITFBatch. IUnknown and
+// IDispatch are answered by the INSInfo2 face, the object's identity.
 //
 // Every call of its interfaces (but IUnknown's and ITFLastFailure's) ends in
 // FailureRecord::Finish with the operation's name, so that a failed call
@@ -26,6 +26,7 @@
 #include "namespace/name_space.h"
 #include "session/module_count.h"
 #include "session/tag_file_session.h"
+#include "session/write_batch.h"
 #include "tfplatform/com/com_ptr.h"
 
 namespace tfs {
@@ -39,6 +40,7 @@ class CTagFileServer2 final : public server_faces::ClassFace,
                               public server_faces::Update2Face,
                               public server_faces::ControlEngineFace,
                               public server_faces::LastFailureFace,
+                              public server_faces::BatchFace,
                               private TagFileSession {
  public:
   // A new server object queried for riid. `outer` makes it the inner object
@@ -150,6 +152,12 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   // --- ITFLastFailure
   STDMETHODIMP get_LastFailureText(BSTR* pVal) override;
 
+  // --- ITFBatch
+  STDMETHODIMP Begin() override;
+  STDMETHODIMP Commit() override;
+  STDMETHODIMP Abandon() override;
+  STDMETHODIMP get_Active(VARIANT_BOOL* pVal) override;
+
  private:
   // The non-delegating unknown: it alone owns the reference count.
   class InnerUnknown final : public IUnknown {
@@ -206,6 +214,8 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   tf::ComPtr<CTFResources> resources_;
   NameSpace name_space_{Session()};
   std::string tree_cursor_;
+  // Ended (abandoned) before the tag file is closed or opened anew.
+  WriteBatch batch_;
   tf::ComPtr<IUnknown> provider_;
   bool counted_live_ = false;  // construction finished: counted in the live server count
 };

@@ -15,6 +15,7 @@
 #include "tfplatform/com/dispatch_table.h"
 #include "tfplatform/host/ns_dispatch.h"
 #include "tfplatform/host/ns_info.h"
+#include "tfserver/batch.h"
 #include "tfserver/engineer.h"
 #include "tfserver/failure_text.h"
 #include "tfserver/resources.h"
@@ -119,6 +120,7 @@ using EngineerFace = DualFace<ITFEngineer2>;
 using UpdateFace = TreeFace<IUpdate>;
 using Update2Face = TreeFace<IUpdate2>;
 using ControlEngineFace = DualFace<IControlEngine>;
+using BatchFace = DualFace<ITFBatch>;
 // Reading the last failure never changes it: this face's late-bound calls
 // do not end in FinishDispatch.
 using LastFailureFace = Face<tf::DualInterface<ITFLastFailure>>;

@@ -53,6 +53,9 @@ std::wstring TracedMessage(const char* message) noexcept {
 
 HRESULT CTagFileServer2::OpenDatabase() noexcept {
   Trace("> CTagFileServer2::OpenDatabase()\n");
+  // An open starts from the file as it stands: the lookup index must not be
+  // built from rows that a batch has not committed.
+  batch_.End();
   HRESULT result = S_OK;
   if (database_ == nullptr) {
     Trace("  Try to create DAO Workspace...\n");
@@ -181,6 +184,7 @@ STDMETHODIMP CTagFileServer2::Open() {
 STDMETHODIMP CTagFileServer2::Create() { return failures_.Finish("Create", CreateTagFile()); }
 
 HRESULT CTagFileServer2::CreateTagFile() noexcept {
+  batch_.End();
   if (database_ != nullptr) {
     failures_.NoteCause("a tag file is open in this server object: close it first");
     return E_CREATEDATABASEFAILED;
@@ -240,6 +244,8 @@ STDMETHODIMP CTagFileServer2::Close() {
 }
 
 void CTagFileServer2::CloseTagFile() noexcept {
+  // What a batch did not commit is not kept.
+  batch_.End();
   if (resources_) resources_->DetachAll();
   ServerWait(kCloseWait);
   cursor_set_.CloseAll();

@@ -6,6 +6,7 @@
 #include "tfplatform/host/ns_browse.h"
 #include "tfplatform/host/ns_info.h"
 #include "tfplatform/host/ns_status.h"
+#include "tfserver/batch.h"
 #include "tfserver/block_interface.h"
 #include "tfserver/blocks.h"
 #include "tfserver/class_ids.h"

@@ -200,11 +200,10 @@ void Connection::Configure(OpenMode mode, bool exclusive) {
     check.Step();
   }
   Exec("PRAGMA synchronous=NORMAL");
-  // A page cache of up to 64 MB (negative: KiB) instead of SQLite's 2 MB, so
-  // that the upper levels of a large table's indexes stay in memory between
-  // finds and a long UPDATE does not re-read its pages. It grows only as
-  // pages are read.
-  Exec("PRAGMA cache_size=-65536");
+  // A page cache of up to 64 MB instead of SQLite's 2 MB, so that the upper
+  // levels of a large table's indexes stay in memory between finds and a
+  // long UPDATE does not re-read its pages. It grows only as pages are read.
+  SetCacheKiB(kCacheKiB);
   // Statement journals in memory. Every write fires the layer's count
   // triggers inside the operation's transaction, so SQLite keeps a statement
   // journal of the pages each statement touches; in a temporary file that
@@ -260,6 +259,11 @@ void Connection::PrepareForWriting() {
 
 void Connection::Close() noexcept {
   if (db_ == nullptr) return;
+  if (batch_open_) {
+    // What a batch did not commit is not kept.
+    batch_open_ = false;
+    RollBackPending();
+  }
   try {
     CommitPending();
   } catch (...) {
@@ -317,6 +321,7 @@ void Connection::RaiseWith(int extended_code, std::string_view message) {
 
 void Connection::EnterScope() {
   CheckOpen();
+  if (batch_open_ && poisoned_) ThrowSqliteError(poison_code_, poison_message_);
   ++scope_depth_;
 }
 
@@ -325,7 +330,10 @@ void Connection::LeaveScope(bool may_throw) {
   // harmlessly.
   TF_INVARIANT(scope_depth_ > 0 || db_ == nullptr, "an operation scope is left only after it was entered");
   if (scope_depth_ == 0) return;
-  if (--scope_depth_ > 0) return;
+  if (--scope_depth_ > 0) {
+    if (may_throw && batch_open_ && poisoned_) ThrowSqliteError(poison_code_, poison_message_);
+    return;
+  }
   if (poisoned_) {
     // The operation's work was rolled back: an end that may throw says so.
     poisoned_ = false;
@@ -358,6 +366,7 @@ void Connection::BeginWriteIfNeeded(std::chrono::milliseconds lock_wait) {
   CheckOpen();
   if (read_only_) ThrowDaoError(ErrorNumber::kReadOnly, "Cannot update. Database or object is read-only.");
   if (poisoned_) ThrowSqliteError(poison_code_, poison_message_);
+  if (batch_open_ && !InTransaction()) RaiseLostBatch();
   if (!prepared_for_writing_) PrepareForWriting();
   if (scope_depth_ == 0 || InTransaction()) return;
   const bool longer_wait = lock_wait.count() != kBusyTimeoutMs;
@@ -394,6 +403,78 @@ void Connection::CommitPending() {
   NoteChange();
   InvalidateCatalog();
   ThrowSqliteError(code, message);
+}
+
+void Connection::RollBackPending() noexcept {
+  if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  txn_started_ = false;
+  uncounted_tables_.clear();
+  NoteChange();
+  InvalidateCatalog();
+}
+
+void Connection::RaiseLostBatch() {
+  RollBackPending();
+  poisoned_ = true;
+  poison_code_ = SQLITE_ABORT;
+  poison_message_ = "The batch's transaction was rolled back before its commit: nothing of it was kept.";
+  ThrowSqliteError(poison_code_, poison_message_);
+}
+
+// --- batches ----------------------------------------------------------------------
+
+void Connection::BeginBatch(std::chrono::milliseconds lock_wait) {
+  CheckOpen();
+  if (scope_depth_ != 0) ThrowDaoError(ErrorNumber::kGeneric, "A batch begins only outside every operation and batch.");
+  EnterScope();
+  try {
+    BeginWriteIfNeeded(lock_wait);
+  } catch (...) {
+    LeaveScope(false);
+    throw;
+  }
+  batch_open_ = true;
+  // A batch writes far more pages than a cache holds; a large one would only
+  // keep them in memory longer, so that memory grew with the batch. What
+  // does not fit goes to the log, as SQLite spills it.
+  SetCacheKiB(kBatchCacheKiB);
+}
+
+void Connection::SetCacheKiB(int kib) noexcept {
+  if (db_ == nullptr) return;
+  // Negative: the size in KiB. A failure keeps the size it had, which is
+  // only slower or larger, never wrong.
+  const std::string pragma = "PRAGMA cache_size=-" + std::to_string(kib);
+  sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
+}
+
+void Connection::CommitBatch() {
+  TF_INVARIANT(batch_open_ && scope_depth_ == 1, "a batch ends outside every operation");
+  // A batch whose transaction is gone without a failure of ours (SQLite
+  // rolls back on its own after some errors) must not answer success.
+  if (!poisoned_ && db_ != nullptr && !InTransaction()) {
+    try {
+      RaiseLostBatch();
+    } catch (...) {
+      // Raised below, as the poison, when the scope ends.
+    }
+  }
+  batch_open_ = false;
+  // Back to the usual cache once the batch's pages are in the log.
+  struct RestoreCache {
+    Connection& connection;
+    ~RestoreCache() { connection.SetCacheKiB(kCacheKiB); }
+  } restore{*this};
+  LeaveScope(true);
+}
+
+void Connection::AbandonBatch() noexcept {
+  TF_INVARIANT(scope_depth_ == 1, "a batch ends outside every operation");
+  batch_open_ = false;
+  scope_depth_ = 0;
+  poisoned_ = false;
+  if (db_ != nullptr) RollBackPending();
+  SetCacheKiB(kCacheKiB);
 }
 
 AtomicWrite::AtomicWrite(Connection& connection, std::chrono::milliseconds lock_wait) : connection_(connection) {

@@ -213,6 +213,9 @@ class Connection {
   static std::shared_ptr<Connection> Open(const std::string& path, OpenMode mode, bool exclusive = false);
 
   static constexpr int kBusyTimeoutMs = 10000;
+  // The page cache in KiB: between batches, and while a batch is open.
+  static constexpr int kCacheKiB = 65536;
+  static constexpr int kBatchCacheKiB = 2048;
 
   // Switches the file to write-ahead logging and brings the layer's internal
   // tables, row-count triggers and declared extra indexes up to date; writes
@@ -280,6 +283,26 @@ class Connection {
   // Commits the open transaction, if any (Close, destruction, compaction).
   void CommitPending();
 
+  // --- batches (tfplatform/dao/batch.h) ----------------------------------
+
+  // Opens the outermost scope and takes the write lock at once (as
+  // BeginWriteIfNeeded does, waiting up to `lock_wait`). Raises 3000 when a
+  // scope is open already; nothing stays open when it raises.
+  void BeginBatch(std::chrono::milliseconds lock_wait);
+  // Ends the batch's scope with a commit, as an operation's end does with
+  // `may_throw`. A transaction that SQLite ended on its own inside the batch
+  // (the rest of its writes would have started a new one) is raised as lost.
+  void CommitBatch();
+  // Ends the batch's scope and rolls its transaction back. Everything that
+  // may have read its rows sees the change: the change counter moves, the
+  // catalog is reloaded, record sets learn of it from SQLite's rollback hook.
+  void AbandonBatch() noexcept;
+  // Whether a batch holds the outermost scope. While one does, a storage
+  // failure that rolled it back makes every later scope fail at its start
+  // and at its end, not only at its writes: no call answers success inside a
+  // batch that is gone.
+  bool BatchOpen() const { return batch_open_; }
+
   // --- change detection -------------------------------------------------
 
   // A number that moves whenever anything in the database may have changed
@@ -339,7 +362,13 @@ class Connection {
   // writable open adds its counting); a failure that ended the transaction
   // is raised.
   void StartDeferredRowCounting();
+  // Rolls the open transaction back and forgets what it left pending.
+  void RollBackPending() noexcept;
+  // Makes the rest of the batch fail with `message` (its transaction ended
+  // without a failure of ours being raised).
+  [[noreturn]] void RaiseLostBatch();
   void SwitchToWriteAheadLog();
+  void SetCacheKiB(int kib) noexcept;
   void LoadCatalog();
   std::int64_t SchemaCookie();
   // Reads SQLite's data version; true when it moved since the last read.
@@ -368,6 +397,7 @@ class Connection {
   std::unordered_map<sqlite3_stmt*, Cache::value_type*> cache_entry_of_;
 
   int scope_depth_ = 0;
+  bool batch_open_ = false;                    // the outermost scope is a batch's
   std::vector<std::string> uncounted_tables_;  // see CountRowsFromCommit
   bool txn_started_ = false;                   // BEGIN IMMEDIATE of an operation is open
   // Set when a storage failure rolled the operation back: the rest of the

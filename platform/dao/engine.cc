@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dao/connection.h"
 #include "platform/dao/database_state.h"
@@ -74,6 +76,7 @@ void Engine::CompactDatabase(std::string_view source, std::string_view destinati
   }
   struct stat source_file;
   if (::stat(from.c_str(), &source_file) == 0) {
+    std::vector<std::shared_ptr<Connection>> sources;
     for (Workspace* workspace : workspaces) {
       for (Database* database : workspace->state_->databases) {
         std::shared_ptr<Connection> connection = Connection::Of(*database);
@@ -81,10 +84,17 @@ void Engine::CompactDatabase(std::string_view source, std::string_view destinati
         // The same file, whatever path named it.
         if (connection && connection->IsOpen() && ::stat(connection->Path().c_str(), &open) == 0 &&
             open.st_dev == source_file.st_dev && open.st_ino == source_file.st_ino) {
-          connection->CommitPending();
+          // A batch is committed whole or not at all, never by a compaction
+          // halfway through it.
+          if (connection->BatchOpen()) {
+            ThrowDaoError(ErrorNumber::kGeneric,
+                          "Database '" + from + "' cannot be compacted while a batch is open on it.");
+          }
+          sources.push_back(std::move(connection));
         }
       }
     }
+    for (const std::shared_ptr<Connection>& connection : sources) connection->CommitPending();
   }
 
   std::shared_ptr<Connection> reader = Connection::Open(from, Connection::OpenMode::kReadOnly);

@@ -30,6 +30,11 @@ Utf8Sequence DecodeUtf8(std::string_view text) {
 
 bool IsValidUtf8(std::string_view text) {
   while (!text.empty()) {
+    // ASCII, by far the most common, is passed over without decoding.
+    if (static_cast<unsigned char>(text.front()) < 0x80) {
+      text.remove_prefix(1);
+      continue;
+    }
     const std::size_t length = DecodeUtf8(text).length;
     if (length == 0) return false;
     text.remove_prefix(length);

@@ -16,6 +16,7 @@
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/dao/engine.h"
+#include "tfserver/batch.h"
 #include "tfserver/block_interface.h"
 #include "tfserver/blocks.h"
 #include "tfserver/connections.h"
@@ -218,6 +219,37 @@ TEST_P(EngineeringFaultsTest, ABlocksTagNameAndSizeChangeWholeOrNotAtAll) {
   Loop([](ITFResources2* resources) {
     tf::ComPtr<ITFBlock2> block = BlockNamed(resources, "PLC2", "DB2");
     return block ? block->Update(nullptr, tf::Bstr(L"Silo").Get(), 64) : E_OUTOFMEMORY;
+  });
+}
+
+TEST_P(EngineeringFaultsTest, ABatchOfWritesLandsWholeOrNotAtAll) {
+  Loop([this](ITFResources2* resources) {
+    tf::ComPtr<ITFBatch> batch;
+    HRESULT status = server_->QueryInterface(IID_ITFBatch, batch.PutVoid());
+    if (FAILED(status)) return status;
+    if (FAILED(status = batch->Begin())) return status;
+    // A writer that meets a failed call abandons the batch.
+    const std::function<HRESULT()> calls[] = {
+        [&] { return AddResource(resources, "PLC3"); },
+        [&] {
+          tf::ComPtr<ITFBlocks2> blocks = BlocksOf(resources, "PLC2");
+          tf::ComPtr<ITFBlock2> block;
+          return blocks ? blocks->Add(tf::Bstr(L"DB3").Get(), 45000.5, tf::Bstr(L"Tank").Get(), 8, block.Put())
+                        : E_OUTOFMEMORY;
+        },
+        [&] { return AppendArrayMember(BlockNamed(resources, "PLC2", "DB3").Get(), "b"); },
+        [&] {
+          tf::ComPtr<ITFResource2> resource = ResourceNamed(resources, "PLC2");
+          return resource ? resource->put_Default(tf::Bstr(L"PLC2").Get()) : E_OUTOFMEMORY;
+        },
+    };
+    for (const auto& call : calls) {
+      if (FAILED(status = call())) {
+        EXPECT_EQ(batch->Abandon(), S_OK);
+        return status;
+      }
+    }
+    return batch->Commit();
   });
 }
 

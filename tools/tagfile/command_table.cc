@@ -348,6 +348,40 @@ const auto kCommands = std::to_array<Command>({
       {"--connection", Kind::kText, "C", "the connection (not with --block)"},
       {"--dims", Kind::kText, "LO:HI,...", "the bounds of each array dimension"}},
      RunMemberAdd},
+    {"map",
+     "map FILE INPUT [--format json|csv] [--dry-run | --no-batch]",
+     "import resources, symbols and blocks as one mapping run",
+     "Runs one mapping run on FILE from the description in INPUT (JSON, or CSV when\n"
+     "its name ends in .csv; see the README for both formats): the resources it\n"
+     "names are added or changed, their connections, symbols and blocks written,\n"
+     "the mapped symbols and the blocks the input no longer names removed, and the\n"
+     "Lookup Table made anew. Resources the input does not name stay as they are.\n"
+     "The run is one batch: an invalid input, a failing call, a full disk or a\n"
+     "killed run leave FILE as it was. --dry-run counts what would change and\n"
+     "writes nothing. --no-batch commits every call on its own, as a tool that\n"
+     "knows no batch writes: slower, and a failure halfway keeps what was written.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"INPUT", Kind::kPositional, "", "the description to import"},
+      {"--format", Kind::kText, "json|csv", "the input's format (else by its name)"},
+      {"--dry-run", Kind::kFlag, "", "count what would change, write nothing"},
+      {"--no-batch", Kind::kFlag, "", "commit every call on its own"}},
+     RunMap},
+    {"export",
+     "export FILE [--format json|csv] [--resource R] [--output PATH]",
+     "write resources, symbols and blocks as a mapping file",
+     "Writes the resources of FILE with their connections, symbols and data blocks\n"
+     "(each with its members) as a mapping description in JSON or CSV, to standard\n"
+     "output or to PATH. The export reads FILE as it stood when the export began,\n"
+     "while other programs may go on writing it. PATH is written as PATH.tmp and\n"
+     "renamed when complete, and standard output gets the text only when it is\n"
+     "complete: a failed export writes nothing. The format is JSON unless --format\n"
+     "says otherwise or PATH ends in .csv. With --json only a failure is a JSON\n"
+     "document; the output is the description itself.",
+     {{"FILE", Kind::kPositional, "", "the tag file to export"},
+      {"--format", Kind::kText, "json|csv", "the format (default: by PATH's extension, else json)"},
+      {"--resource", Kind::kText, "R", "only the resource R"},
+      {"--output", Kind::kText, "PATH", "the file to write (default: standard output)"}},
+     RunExport},
 });
 
 const auto kGroups = std::to_array<CommandGroup>({

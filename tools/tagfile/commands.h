@@ -87,6 +87,8 @@ int RunBlockGet(const Invocation& call);
 int RunBlockSet(const Invocation& call);
 int RunBlockDelete(const Invocation& call);
 int RunMemberAdd(const Invocation& call);
+int RunMap(const Invocation& call);
+int RunExport(const Invocation& call);
 
 // The positional arguments, checked against their count; throws a usage error.
 const std::string& FileArgument(const Invocation& call, std::size_t minimum = 1, std::size_t maximum = 1);

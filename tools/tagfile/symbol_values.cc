@@ -1,55 +1,24 @@
 #include "tools/tagfile/symbol_values.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 
-#include "tfplatform/text/ascii.h"
-#include "tfserver/constants.h"
+#include "tools/mapping/column_words.h"
 #include "tools/tagfile/tool_error.h"
 
 namespace tagfile {
 namespace {
 
-struct Named {
-  LONG code;
-  std::string_view name;
-};
-
-// The names the tag file's data types go by; 25 stands for a data block
-// symbol, 64 for a block's own row, 128 for a member carrying its own address.
-constexpr auto kDataTypes = std::to_array<Named>({
-    {TYPE_BOOL, "BOOL"},       {TYPE_BYTE, "BYTE"},     {TYPE_CHAR, "CHAR"},
-    {TYPE_WORD, "WORD"},       {TYPE_INT, "INT"},       {TYPE_DWORD, "DWORD"},
-    {TYPE_DINT, "DINT"},       {TYPE_REAL, "REAL"},     {TYPE_DATE, "DATE"},
-    {TYPE_TOD, "TOD"},         {TYPE_TIME, "TIME"},     {TYPE_K3TIME, "K3TIME"},
-    {TYPE_DT, "DT"},           {TYPE_STRING, "STRING"}, {25, "DB"},
-    {TYPE_COUNTER, "COUNTER"}, {TYPE_TIMER, "TIMER"},   {TYPE_STRUCT, "STRUCT"},
-    {TYPE_BLOCK, "BLOCK"},     {TYPE_SYMBOL, "SYMBOL"},
-});
-
-constexpr auto kAccess = std::to_array<Named>({{ACCESS_READABLE, "r"}, {ACCESS_WRITABLE, "w"}, {ACCESS_BOTH, "rw"}});
-constexpr auto kVisible = std::to_array<Named>({{ITEM_VISIBLE, "yes"}, {ITEM_NOTVISIBLE, "no"}});
-constexpr auto kSource =
-    std::to_array<Named>({{SOURCE_MAPPED, "mapped"}, {SOURCE_EDITED, "edited"}, {SOURCE_INSERTED, "inserted"}});
-
-template <std::size_t kCount>
-std::string WordOf(const std::array<Named, kCount>& table, LONG code) {
-  for (const Named& entry : table) {
-    if (entry.code == code) return std::string(entry.name);
+// The code of `text` in `words`, or a usage error that lists the words.
+LONG CodeOf(std::span<const mapping::ColumnWord> words, std::optional<int> code, std::string_view option,
+            std::string_view text) {
+  if (!code) {
+    ThrowUsage("option " + std::string(option) + " takes " + mapping::WordList(words) + ", not '" + std::string(text) +
+               "'");
   }
-  return {};
-}
-
-template <std::size_t kCount>
-LONG CodeOf(const std::array<Named, kCount>& table, std::string_view option, std::string_view text) {
-  std::string words;
-  for (const Named& entry : table) {
-    if (entry.name == text) return entry.code;
-    words += (words.empty() ? "" : ", ") + std::string(entry.name);
-  }
-  ThrowUsage("option " + std::string(option) + " takes " + words + ", not '" + std::string(text) + "'");
+  return *code;
 }
 
 std::optional<long long> WholeNumber(std::string_view text) {
@@ -67,22 +36,26 @@ LONG ParseDataType(std::string_view option, std::string_view text) {
     // The column is one byte; 0 stands for "no change" in an update.
     if (*number >= 1 && *number <= 255) return static_cast<LONG>(*number);
   } else {
-    for (const Named& entry : kDataTypes) {
-      if (tf::text::EqualsIgnoringAsciiCase(entry.name, text)) return entry.code;
-    }
+    if (std::optional<int> code = mapping::DataTypeCode(text)) return *code;
   }
   ThrowUsage("option " + std::string(option) + " takes a data type name (BOOL, WORD, INT, REAL, ...) or a number " +
              "from 1 to 255, not '" + std::string(text) + "'");
 }
 
-std::string DataTypeName(LONG code) { return WordOf(kDataTypes, code); }
+std::string DataTypeName(LONG code) { return std::string(mapping::DataTypeName(code)); }
 
-LONG ParseAccess(std::string_view option, std::string_view text) { return CodeOf(kAccess, option, text); }
-LONG ParseVisible(std::string_view option, std::string_view text) { return CodeOf(kVisible, option, text); }
-LONG ParseSource(std::string_view option, std::string_view text) { return CodeOf(kSource, option, text); }
-std::string AccessWord(LONG code) { return WordOf(kAccess, code); }
-std::string VisibleWord(LONG code) { return WordOf(kVisible, code); }
-std::string SourceWord(LONG code) { return WordOf(kSource, code); }
+LONG ParseAccess(std::string_view option, std::string_view text) {
+  return CodeOf(mapping::AccessWords(), mapping::AccessCode(text), option, text);
+}
+LONG ParseVisible(std::string_view option, std::string_view text) {
+  return CodeOf(mapping::VisibleWords(), mapping::VisibleCode(text), option, text);
+}
+LONG ParseSource(std::string_view option, std::string_view text) {
+  return CodeOf(mapping::SourceWords(), mapping::SourceCode(text), option, text);
+}
+std::string AccessWord(LONG code) { return std::string(mapping::AccessWord(code)); }
+std::string VisibleWord(LONG code) { return std::string(mapping::VisibleWord(code)); }
+std::string SourceWord(LONG code) { return std::string(mapping::SourceWord(code)); }
 
 double ParseLimit(std::string_view option, std::string_view text) {
   double value = 0;

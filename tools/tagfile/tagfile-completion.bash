@@ -8,14 +8,14 @@ _tagfile() {
   _init_completion || return
 
   local commands="create info generate lookup-table lookup browse attrs register resources resource connections"
-  commands+=" connection symbols symbol blocks block member"
+  commands+=" connection symbols symbol blocks block member export"
   local groups="resource|connection|symbol|block|member"
   local common="--json --module --help"
   # Options that take a value, so that the value is no command.
   local valued="--module|--generator|--size|--seed|--resources|--symbolic|--symbols|--blocks|--members"
   valued+="|--vext-path|--dcom-address|--instance|--connection|--moniker|--version|--timestamp"
   valued+="|--address|--type|--block-type|--access|--visible|--eu-hi|--eu-lo|--source|--time|--tag-name"
-  valued+="|--level|--offset|--struct|--block|--dims"
+  valued+="|--level|--offset|--struct|--block|--dims|--format|--resource|--output"
 
   # The command is the first word that is no option nor an option's value;
   # a group's word is followed by the command's own.
@@ -36,12 +36,16 @@ _tagfile() {
   done
 
   case "$prev" in
-    --module | --generator)
+    --module | --generator | --output)
       _filedir
       return
       ;;
     --size)
       [[ "$command" == generate ]] && COMPREPLY=($(compgen -W "S M L" -- "$cur"))
+      return
+      ;;
+    --format)
+      COMPREPLY=($(compgen -W "json csv" -- "$cur"))
       return
       ;;
     --access)
@@ -63,7 +67,7 @@ _tagfile() {
       ;;
     --seed | --resources | --symbolic | --symbols | --blocks | --members | --vext-path | --dcom-address | \
       --instance | --connection | --moniker | --version | --timestamp | --address | --block-type | --eu-hi | \
-      --eu-lo | --time | --tag-name | --level | --offset | --struct | --block | --dims)
+      --eu-lo | --time | --tag-name | --level | --offset | --struct | --block | --dims | --resource)
       return
       ;;
   esac
@@ -97,6 +101,7 @@ _tagfile() {
     "symbol add" | "symbol set") options+=" $symbol_columns" ;;
     "block add" | "block set") options+=" --tag-name --size --time" ;;
     "member add") options+=" --level --offset --size --type --struct --block --connection --dims" ;;
+    export) options+=" --format --resource --output" ;;
   esac
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

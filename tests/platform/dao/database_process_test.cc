@@ -1,6 +1,7 @@
 // Several connections and processes on one file: committed rows are seen,
 // a busy writer makes others wait instead of fail, and a writer killed in
-// the middle of an operation loses nothing that returned before.
+// the middle of an operation or a batch loses nothing that returned or
+// committed before, and keeps nothing of what it had not.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "tests/platform/dao/dao_test_support.h"
+#include "tfplatform/dao/batch.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"
@@ -147,6 +149,50 @@ TEST_F(ProcessTest, WriterKilledInTheMiddleOfAnOperationLosesNothingThatReturned
   // The counts kept by triggers agree with the rows.
   EXPECT_EQ(Column(*db, "SELECT n FROM __tf_counts WHERE tbl = 'Lookup Table'"),
             (std::vector<std::string>{std::to_string(rows)}));
+}
+
+TEST_F(ProcessTest, WriterKilledInsideABatchLosesTheBatchOnly) {
+  constexpr int kCommittedRows = 50;
+  int progress[2];
+  ASSERT_EQ(::pipe(progress), 0);
+  pid_t child = Spawn([&] {
+    auto db = Open();
+    for (int i = 0; i < kCommittedRows; ++i) Add(*db, "committed");
+    // A small page cache: the batch's pages spill into the log file before
+    // its commit, as a large batch's do.
+    Sql(*db, "PRAGMA cache_size=20");
+    Batch batch;
+    batch.Begin(*db);
+    std::string filler(200, 'f');
+    for (int op = 0;; ++op) {
+      {
+        // Operations of the batch return, but commit nothing.
+        OperationScope scope(db.get());
+        for (int i = 0; i < 100; ++i) {
+          Sql(*db, "INSERT INTO \"Lookup Table\"(ElementName, Server) VALUES('batch', '" + filler + "')");
+        }
+        scope.Commit();
+      }
+      if (::write(progress[1], &op, sizeof op) != sizeof op) return 3;
+    }
+  });
+  ::close(progress[1]);
+  int done = -1;
+  while (done < 20) ASSERT_EQ(::read(progress[0], &done, sizeof done), static_cast<ssize_t>(sizeof done));
+  ::kill(child, SIGKILL);
+  EXPECT_EQ(Wait(child), -1);
+  ::close(progress[0]);
+
+  EXPECT_EQ(testing::RawQuery(path_, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
+  auto db = Open();
+  EXPECT_EQ(Column(*db, "SELECT ElementName, count(*) FROM \"Lookup Table\" GROUP BY ElementName"),
+            (std::vector<std::string>{"committed"}));
+  EXPECT_EQ(Rows(*db), kCommittedRows);
+  EXPECT_EQ(Column(*db, "SELECT n FROM __tf_counts WHERE tbl = 'Lookup Table'"),
+            (std::vector<std::string>{std::to_string(kCommittedRows)}));
+  // The file takes new writes.
+  Add(*db, "after");
+  EXPECT_EQ(Rows(*db), kCommittedRows + 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "tests/platform/dao/dao_test_support.h"
 #include "tests/support/sqlite_faults.h"
+#include "tfplatform/dao/batch.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"
@@ -98,6 +99,28 @@ const Case kCases[] = {
        db->Execute("DELETE FROM [Structure P] WHERE ID > 100", dbFailOnError);
        transaction.Commit();
      }},
+    {"BatchOfOperations", MakeTagFile, true,
+     [](std::unique_ptr<Database>& db, const std::string&) {
+       // A caller that meets a failed call abandons the batch (leaving the
+       // scope does): the file then holds what it held before Begin.
+       Batch batch;
+       batch.Begin(*db, std::chrono::milliseconds(100));
+       {
+         OperationScope operation(db.get());
+         std::unique_ptr<Recordset> set = db->OpenRecordset("[Tag List P]");
+         AddSymbol(*set, "MOTOR");
+         set.reset();
+         operation.Commit();
+       }
+       {
+         OperationScope operation(db.get());
+         db->CreateTableDef(testing::TagListTable("Q"));
+         db->Execute("UPDATE SortDescend SET SortDescend.ID = [ID]+1 WHERE (((SortDescend.ID)>=30));", dbFailOnError);
+         operation.Commit();
+       }
+       db->Execute("DELETE FROM [Structure P] WHERE ID > 100", dbFailOnError);
+       batch.Commit();
+     }},
     {"OpenAndPrepareForWriting", MakeForeignFile, false,
      [](std::unique_ptr<Database>& db, const std::string& path) {
        db = Space().OpenDatabase(path);
@@ -175,6 +198,42 @@ TEST_P(FaultLoopTest, AnswersAndLeavesTheFileBeforeOrAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, FaultLoopTest, ::testing::ValuesIn(Params()), NameOf);
+
+// A storage failure inside a batch, before its commit: the disk fills up
+// while a call of the batch writes (a page cache small enough that the
+// batch's pages go to the log file as it writes).
+class BatchStorageFailureTest : public FaultLoopTest {};
+
+TEST_F(BatchStorageFailureTest, EveryLaterCallAndTheCommitFailAndTheFileIsAsBefore) {
+  MakeTagFile(work_);
+  const std::string before = sqlite_faults::DatabaseState(work_);
+  db_ = Space().OpenDatabase(work_);
+  testing::Sql(*db_, "PRAGMA cache_size=10");
+  Batch batch;
+  batch.Begin(*db_);
+  std::unique_ptr<Recordset> set = db_->OpenRecordset("[Tag List P]");
+  AddSymbol(*set, "BEFORE THE FAULT");
+  sqlite_faults::Arm(Kind::kIo, 1, /*persistent=*/true);
+  int failure = 0;
+  for (int i = 0; i < 5000 && failure == 0; ++i)
+    failure = testing::ErrorOf([&] { AddSymbol(*set, "S" + std::to_string(i)); });
+  sqlite_faults::Disarm();
+  ASSERT_NE(failure, 0) << "the batch never reached the disk";
+  set.reset();
+  EXPECT_EQ(testing::ErrorOf([&] { db_->Execute("DELETE FROM [Structure P] WHERE ID > 100", dbFailOnError); }),
+            failure);
+  // A call that only reads fails as well: it would answer from a file
+  // without the batch's work.
+  EXPECT_EQ(testing::ErrorOf([&] { OperationScope operation(db_.get()); }), failure);
+  EXPECT_EQ(testing::ErrorOf([&] { batch.Commit(); }), failure);
+  EXPECT_FALSE(batch.IsOpen());
+  EXPECT_EQ(sqlite_faults::DatabaseState(work_), before);
+  // The connection writes again once the batch is over.
+  testing::Sql(*db_, "DELETE FROM \"Structure P\" WHERE ID = 1");
+  EXPECT_NE(sqlite_faults::DatabaseState(work_), before);
+  db_.reset();
+  EXPECT_EQ(sqlite_faults::IntegrityCheck(work_), "ok");
+}
 
 }  // namespace
 }  // namespace tf::dao

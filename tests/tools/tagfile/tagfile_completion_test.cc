@@ -39,9 +39,10 @@ using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
 TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
-  EXPECT_THAT(Complete("tagfile "), ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse",
-                                                "attrs", "register", "resources", "resource", "connections",
-                                                "connection", "symbols", "symbol", "blocks", "block", "member"));
+  EXPECT_THAT(
+      Complete("tagfile "),
+      ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register", "resources",
+                  "resource", "connections", "connection", "symbols", "symbol", "blocks", "block", "member", "export"));
   EXPECT_THAT(Complete("tagfile resource "), ElementsAre("add", "set", "delete", "default"));
   EXPECT_THAT(Complete("tagfile --json connection de"), ElementsAre("delete", "default"));
   EXPECT_THAT(
@@ -61,6 +62,9 @@ TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile member add f.ssd PLC1 DB1 X --type DI"), ElementsAre("DINT"));
   EXPECT_THAT(Complete("tagfile block add f.ssd PLC1 DB1 --size "), ElementsAre());
   EXPECT_THAT(Complete("tagfile member "), ElementsAre("add"));
+  EXPECT_THAT(Complete("tagfile export f.ssd --format "), ElementsAre("json", "csv"));
+  EXPECT_THAT(Complete("tagfile export f.ssd --output "), ElementsAre("FILE"));
+  EXPECT_THAT(Complete("tagfile export f.ssd --resource "), ElementsAre());
 }
 
 TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
@@ -92,7 +96,8 @@ TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
                                     "block get",
                                     "block set",
                                     "block delete",
-                                    "member add"}) {
+                                    "member add",
+                                    "export"}) {
     std::vector<std::string> args;
     std::istringstream words(command);
     for (std::string word; words >> word;) args.push_back(word);

@@ -1,0 +1,238 @@
+#include "tools/tagfile/mapping_symbols.h"
+
+#include <cctype>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "tfplatform/com/text.h"
+#include "tfplatform/com/unique_safearray.h"
+#include "tfplatform/com/unique_variant.h"
+#include "tools/mapping/input_error.h"
+#include "tools/tagfile/tool_error.h"
+#include "tools/tagfile/variant_values.h"
+
+namespace tagfile {
+namespace {
+
+// Identifier and value pairs of one ITFSymbolTable3 call.
+class AttributeList {
+ public:
+  void Long(LONG id, LONG value) { Add(id, tf::Variant(value)); }
+  void Double(LONG id, double value) { Add(id, tf::Variant(value)); }
+  void Date(LONG id, DATE value) {
+    tf::Variant date;
+    VARIANT* slot = date.Put();
+    slot->vt = VT_DATE;
+    slot->date = value;
+    Add(id, std::move(date));
+  }
+  // The tag file keeps an empty text as null: both are written as "".
+  void Text(LONG id, const mapping::OptionalText& value) {
+    tf::Variant text = tf::Variant::FromUtf8(value.value_or(std::string()));
+    if (text.Type() != VT_BSTR) throw std::bad_alloc();
+    Add(id, std::move(text));
+  }
+
+  tf::Variant Identifiers() const {
+    tf::SafeArray array = tf::SafeArray::CreateVector(VT_I4, 0, static_cast<ULONG>(ids_.size()));
+    if (!array) throw std::bad_alloc();
+    tf::SafeArrayData<LONG> data(array.Get());
+    for (std::size_t i = 0; i < ids_.size(); ++i) data[i] = ids_[i];
+    return tf::Variant(std::move(array));
+  }
+  tf::Variant Values() const {
+    tf::SafeArray array = tf::SafeArray::CreateVector(VT_VARIANT, 0, static_cast<ULONG>(values_.size()));
+    if (!array) throw std::bad_alloc();
+    tf::SafeArrayData<VARIANT> data(array.Get());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      if (FAILED(values_[i].CopyTo(&data[i]))) throw std::bad_alloc();
+    }
+    return tf::Variant(std::move(array));
+  }
+
+ private:
+  void Add(LONG id, tf::Variant value) {
+    ids_.push_back(id);
+    values_.push_back(std::move(value));
+  }
+
+  std::vector<LONG> ids_;
+  std::vector<tf::Variant> values_;
+};
+
+bool SameText(const mapping::OptionalText& given, const std::string& stored) {
+  return given.value_or(std::string()) == stored;
+}
+
+// Whether AddSymbol may store `text` otherwise than given: it drops white
+// space and rewrites a leading I, Q, PQ or PI of an address. Such a text is
+// written again exactly by an update after the add.
+bool MayBeRewritten(const mapping::OptionalText& text, bool address) {
+  if (!text) return false;
+  for (unsigned char c : *text) {
+    if (std::isspace(c) != 0) return true;
+  }
+  return address && (text->starts_with('I') || text->starts_with('Q') || text->starts_with("PQ") ||
+                     text->starts_with("PI"));
+}
+
+constexpr LONG kReadIds[] = {ATTRIBUTE_ADDRESS,    ATTRIBUTE_DATATYPE, ATTRIBUTE_BLOCKTYPE, ATTRIBUTE_TIMESTAMP,
+                             ATTRIBUTE_SOURCE,     ATTRIBUTE_CONNECTION, ATTRIBUTE_VISIBLE, ATTRIBUTE_ACCESS,
+                             ATTRIBUTE_EUHI,       ATTRIBUTE_EULO};
+
+tf::Variant Converted(const VARIANT& value, VARTYPE type) {
+  tf::Variant changed = tf::Variant::CopyOf(value);
+  if (changed.Type() == VT_EMPTY || changed.Type() == VT_NULL) return tf::Variant();
+  if (FAILED(changed.ChangeType(type))) throw ToolError("the server answered a symbol's attribute in another type");
+  return changed;
+}
+
+}  // namespace
+
+struct SymbolMapper::Stored {
+  std::string address;
+  LONG data_type = 0;
+  std::string block_type;
+  DATE time_stamp = 0;
+  LONG source = 0;
+  std::string connection;
+  LONG visible = 0;
+  LONG access = 0;
+  double eu_hi = 0;
+  double eu_lo = 0;
+};
+
+SymbolMapper::SymbolMapper(tf::ComPtr<ITFSymbolTable3> table, std::string resource, bool had_symbols,
+                           DATE run_stamp, ITFEngineer2* server)
+    : table_(std::move(table)),
+      resource_(std::move(resource)),
+      had_symbols_(had_symbols),
+      run_stamp_(run_stamp),
+      server_(server) {}
+
+bool SymbolMapper::Read(const std::string& name, Stored& stored) {
+  static const tf::Variant ids = [] {
+    tf::SafeArray array = tf::SafeArray::CreateVector(VT_I4, 0, static_cast<ULONG>(std::size(kReadIds)));
+    if (!array) throw std::bad_alloc();
+    tf::SafeArrayData<LONG> data(array.Get());
+    for (std::size_t i = 0; i < std::size(kReadIds); ++i) data[i] = kReadIds[i];
+    return tf::Variant(std::move(array));
+  }();
+  tf::Variant answer;
+  const HRESULT status = table_->GetSymbol(BstrFromUtf8(name).Get(), *ids, answer.Put());
+  if (status == E_ENTRYNOTFOUND) return false;
+  ThrowIfFailed(status, "cannot read the symbol " + name + " of the resource " + resource_, server_);
+  const std::vector<tf::Variant> values = ArrayElements(*answer);
+  if (values.size() != std::size(kReadIds)) ThrowFailure("the server answered too few attributes of " + name);
+  const auto text = [&](std::size_t i) {
+    tf::Variant value = Converted(*values[i], VT_BSTR);
+    return value.Type() == VT_BSTR ? tf::BstrToUtf8(value->bstrVal) : std::string();
+  };
+  const auto whole = [&](std::size_t i) {
+    tf::Variant value = Converted(*values[i], VT_I4);
+    return value.Type() == VT_I4 ? value->lVal : 0;
+  };
+  const auto real = [&](std::size_t i, VARTYPE type) {
+    tf::Variant value = Converted(*values[i], type);
+    if (value.Type() == VT_EMPTY) return 0.0;
+    return type == VT_DATE ? value->date : value->dblVal;
+  };
+  stored.address = text(0);
+  stored.data_type = whole(1);
+  stored.block_type = text(2);
+  stored.time_stamp = real(3, VT_DATE);
+  stored.source = whole(4);
+  stored.connection = text(5);
+  stored.visible = whole(6);
+  stored.access = whole(7);
+  stored.eu_hi = real(8, VT_R8);
+  stored.eu_lo = real(9, VT_R8);
+  return true;
+}
+
+void SymbolMapper::Write(const mapping::SymbolDescription& symbol, const mapping::InputPlace& place,
+                         ItemCounts& counts) {
+  Stored stored;
+  if (!had_symbols_ || !Read(symbol.name, stored)) {
+    Add(symbol, place);
+    ++counts.added;
+    return;
+  }
+  // The run stamps every symbol it writes with its own instant, to the
+  // fraction of a second: a symbol that carries it was written by this run.
+  if (stored.time_stamp == run_stamp_) throw mapping::InputError(place, "the symbol " + symbol.name + " is given twice");
+  if (stored.source == SOURCE_MAPPED) ++mapped_rewritten_;
+  const bool same = SameText(symbol.address, stored.address) && symbol.data_type == stored.data_type &&
+                    SameText(symbol.block_type, stored.block_type) && symbol.source == stored.source &&
+                    SameText(symbol.connection, stored.connection) && symbol.visible == stored.visible &&
+                    symbol.access == stored.access && symbol.eu_hi == stored.eu_hi && symbol.eu_lo == stored.eu_lo;
+  Change(symbol, stored, place);
+  ++(same ? counts.kept : counts.updated);
+}
+
+void SymbolMapper::Add(const mapping::SymbolDescription& symbol, const mapping::InputPlace& place) {
+  AttributeList add;
+  add.Long(ATTRIBUTE_DATATYPE, symbol.data_type);
+  add.Date(ATTRIBUTE_TIMESTAMP, run_stamp_);
+  add.Long(ATTRIBUTE_ACCESS, symbol.access);
+  add.Double(ATTRIBUTE_EUHI, symbol.eu_hi);
+  add.Double(ATTRIBUTE_EULO, symbol.eu_lo);
+  add.Text(ATTRIBUTE_ADDRESS, symbol.address);
+  add.Text(ATTRIBUTE_CONNECTION, symbol.connection);
+  add.Long(ATTRIBUTE_VISIBLE, symbol.visible);
+  add.Text(ATTRIBUTE_BLOCKTYPE, symbol.block_type);
+  add.Long(ATTRIBUTE_SOURCE, symbol.source);
+  const tf::Bstr name = BstrFromUtf8(symbol.name);
+  const HRESULT status = table_->AddSymbol(name.Get(), *add.Identifiers(), *add.Values());
+  if (FAILED(status)) {
+    Stored stored;
+    if (status == E_DATABASEERROR && Read(symbol.name, stored)) {
+      throw mapping::InputError(place, "the symbol " + symbol.name + " is given twice");
+    }
+    ThrowStatus(status, "cannot add the symbol " + symbol.name + " to the resource " + resource_, server_);
+  }
+  const bool address = MayBeRewritten(symbol.address, true);
+  const bool block_type = MayBeRewritten(symbol.block_type, false);
+  if (!address && !block_type) return;
+  AttributeList exact;
+  if (address) exact.Text(ATTRIBUTE_ADDRESS, symbol.address);
+  if (block_type) exact.Text(ATTRIBUTE_BLOCKTYPE, symbol.block_type);
+  ThrowIfFailed(table_->UpdateSymbol(name.Get(), *exact.Identifiers(), *exact.Values()),
+                "cannot write the address of the symbol " + symbol.name + " of the resource " + resource_, server_);
+}
+
+void SymbolMapper::Change(const mapping::SymbolDescription& symbol, const Stored& stored,
+                          const mapping::InputPlace& place) {
+  const tf::Bstr name = BstrFromUtf8(symbol.name);
+  // An update takes 0 of a byte column for "no change": a column that must
+  // become 0 is written by adding the symbol anew.
+  const auto to_zero = [](int wanted, LONG current) { return wanted == 0 && current != 0; };
+  if (to_zero(symbol.data_type, stored.data_type) || to_zero(symbol.source, stored.source) ||
+      to_zero(symbol.visible, stored.visible) || to_zero(symbol.access, stored.access)) {
+    ThrowIfFailed(table_->DeleteSymbol(name.Get()),
+                  "cannot replace the symbol " + symbol.name + " of the resource " + resource_, server_);
+    Add(symbol, place);
+    return;
+  }
+  AttributeList update;
+  update.Date(ATTRIBUTE_TIMESTAMP, run_stamp_);
+  if (symbol.data_type != stored.data_type) update.Long(ATTRIBUTE_DATATYPE, symbol.data_type);
+  if (symbol.access != stored.access) update.Long(ATTRIBUTE_ACCESS, symbol.access);
+  if (symbol.visible != stored.visible) update.Long(ATTRIBUTE_VISIBLE, symbol.visible);
+  if (symbol.source != stored.source) update.Long(ATTRIBUTE_SOURCE, symbol.source);
+  if (symbol.eu_hi != stored.eu_hi) update.Double(ATTRIBUTE_EUHI, symbol.eu_hi);
+  if (symbol.eu_lo != stored.eu_lo) update.Double(ATTRIBUTE_EULO, symbol.eu_lo);
+  if (!SameText(symbol.address, stored.address)) update.Text(ATTRIBUTE_ADDRESS, symbol.address);
+  if (!SameText(symbol.connection, stored.connection)) update.Text(ATTRIBUTE_CONNECTION, symbol.connection);
+  if (!SameText(symbol.block_type, stored.block_type)) update.Text(ATTRIBUTE_BLOCKTYPE, symbol.block_type);
+  ThrowIfFailed(table_->UpdateSymbol(name.Get(), *update.Identifiers(), *update.Values()),
+                "cannot change the symbol " + symbol.name + " of the resource " + resource_, server_);
+}
+
+void SymbolMapper::Sweep() {
+  ThrowIfFailed(table_->DeleteRelicts(run_stamp_),
+                "cannot delete the mapped symbols the run left out of the resource " + resource_, server_);
+}
+
+}  // namespace tagfile
