@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/engine_figures.h"
-#include "bench/mapping_figures.h"
 #include "bench/harness.h"
+#include "bench/mapping_figures.h"
 #ifdef TFBENCH_NAME_SPACE_FIGURES
 #include "bench/namespace_figures.h"
 #include "bench/resource_figures.h"

@@ -109,10 +109,12 @@ std::vector<TableCopy> ReadTables(const fs::path& path) {
     }
   }
   for (TableCopy& table : tables) {
-    RawStatement indexes(raw.get(), "SELECT sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL AND "
-                                    "tbl_name = ?");
+    RawStatement indexes(raw.get(),
+                         "SELECT sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL AND "
+                         "tbl_name = ?");
     indexes.Bind(1, std::string_view(table.name));
-    while (indexes.Step()) table.indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(indexes.get(), 0)));
+    while (indexes.Step())
+      table.indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(indexes.get(), 0)));
     RawStatement rows(raw.get(), "SELECT * FROM " + Quoted(table.name) + " ORDER BY rowid");
     table.columns = sqlite3_column_count(rows.get());
     while (rows.Step()) {

@@ -44,7 +44,7 @@ struct SymbolDescription {
   int data_type = 0;
   OptionalText address;
   OptionalText block_type;
-  int source = 1;   // SOURCE_MAPPED
+  int source = 1;  // SOURCE_MAPPED
   OptionalText connection;
   int visible = 2;  // ITEM_VISIBLE
   int access = 3;   // ACCESS_BOTH
@@ -71,7 +71,7 @@ struct MemberDescription {
   int data_type = 0;
   int offset = 0;
   int size = 0;
-  OptionalText type_name;   // Block Type column
+  OptionalText type_name;  // Block Type column
   OptionalText connection;
   std::vector<Dimension> dimensions;
   std::vector<MemberDescription> members;

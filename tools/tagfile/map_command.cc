@@ -8,10 +8,10 @@
 #include <string>
 
 #include "tfplatform/com/date.h"
+#include "tfserver/batch.h"
 #include "tools/mapping/csv_description_reader.h"
 #include "tools/mapping/input_error.h"
 #include "tools/mapping/json_description_reader.h"
-#include "tfserver/batch.h"
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/json_writer.h"
 #include "tools/tagfile/mapping_run.h"
@@ -90,8 +90,8 @@ class Batch {
  public:
   Batch(ITFEngineer2* server, bool use) : server_(server) {
     if (!use) return;
-    ThrowIfFailed(server->QueryInterface(IID_ITFBatch, batch_.PutVoid()),
-                  "the module offers no batch of many calls", server);
+    ThrowIfFailed(server->QueryInterface(IID_ITFBatch, batch_.PutVoid()), "the module offers no batch of many calls",
+                  server);
     ThrowIfFailed(batch_->Begin(), "cannot begin the run's batch", server);
     open_ = true;
   }
@@ -169,8 +169,7 @@ int RunMap(const Invocation& call) {
     document["summary"] = SummaryJson(summary);
     call.out << JsonText(document);
   } else {
-    call.out << (dry_run ? "would change " : "mapped ") << PlainText(input_path) << " into " << PlainText(path)
-             << "\n"
+    call.out << (dry_run ? "would change " : "mapped ") << PlainText(input_path) << " into " << PlainText(path) << "\n"
              << SummaryText(summary);
   }
   return 0;

@@ -115,10 +115,10 @@ void BlockMapper::AddMembers(ITFInterface2* container, const std::vector<mapping
     const tf::Variant dimensions = DimensionsArgument(member.dimensions);
     if (member.data_type == kStruct) {
       tf::ComPtr<ITFInterface2> child;
-      ThrowIfFailed(container->AddStruct(name.Get(), level, member.offset, member.size,
-                                         OptionalBstr(member.type_name).Get(), OptionalBstr(member.connection).Get(),
-                                         *dimensions, child.Put()),
-                    what, server_);
+      ThrowIfFailed(
+          container->AddStruct(name.Get(), level, member.offset, member.size, OptionalBstr(member.type_name).Get(),
+                               OptionalBstr(member.connection).Get(), *dimensions, child.Put()),
+          what, server_);
       if (!child) ThrowStatus(E_POINTER, what, server_);
       ++summary.members_written;
       AddMembers(child.Get(), member.members, level + 1, member_path, place, summary);

@@ -150,12 +150,12 @@ void MappingRun::OnSymbol(const mapping::SymbolDescription& symbol, const mappin
 
 void MappingRun::OnBlock(const mapping::BlockDescription& block, const mapping::InputPlace& place) {
   if (!current_->block_types.insert(block.block_type).second) {
-    throw mapping::InputError(place, "the block " + block.block_type + " of the resource " + current_->name +
-                                         " is given twice");
+    throw mapping::InputError(
+        place, "the block " + block.block_type + " of the resource " + current_->name + " is given twice");
   }
   std::optional<mapping::BlockDescription> prior;
-  if (current_->prior && std::ranges::find(current_->prior->block_types, block.block_type) !=
-                             current_->prior->block_types.end()) {
+  if (current_->prior &&
+      std::ranges::find(current_->prior->block_types, block.block_type) != current_->prior->block_types.end()) {
     prior = prior_.Block(current_->name, block.block_type);
   }
   current_->blocks->Write(block, prior, place, summary_);
@@ -171,7 +171,8 @@ void MappingRun::FinishResource() {
     }
   }
   current_->symbols->Sweep();
-  if (current_->prior) summary_.symbols.removed += current_->prior->mapped_symbols - current_->symbols->MappedRewritten();
+  if (current_->prior)
+    summary_.symbols.removed += current_->prior->mapped_symbols - current_->symbols->MappedRewritten();
   current_.reset();
 }
 

@@ -54,8 +54,7 @@ class MappingRun final : public mapping::DescriptionSink {
     std::set<std::string> block_types;  // written by the run
   };
 
-  tf::ComPtr<ITFResource2> AddResource(const mapping::ResourceDescription& resource,
-                                       const mapping::InputPlace& place);
+  tf::ComPtr<ITFResource2> AddResource(const mapping::ResourceDescription& resource, const mapping::InputPlace& place);
   void UpdateResource(ITFResource2* resource, const mapping::ResourceDescription& wanted);
   void WriteConnections(const mapping::ResourceDescription& resource, const mapping::InputPlace& place);
   void FinishResource();

@@ -73,13 +73,13 @@ bool MayBeRewritten(const mapping::OptionalText& text, bool address) {
   for (unsigned char c : *text) {
     if (std::isspace(c) != 0) return true;
   }
-  return address && (text->starts_with('I') || text->starts_with('Q') || text->starts_with("PQ") ||
-                     text->starts_with("PI"));
+  return address &&
+         (text->starts_with('I') || text->starts_with('Q') || text->starts_with("PQ") || text->starts_with("PI"));
 }
 
-constexpr LONG kReadIds[] = {ATTRIBUTE_ADDRESS,    ATTRIBUTE_DATATYPE, ATTRIBUTE_BLOCKTYPE, ATTRIBUTE_TIMESTAMP,
-                             ATTRIBUTE_SOURCE,     ATTRIBUTE_CONNECTION, ATTRIBUTE_VISIBLE, ATTRIBUTE_ACCESS,
-                             ATTRIBUTE_EUHI,       ATTRIBUTE_EULO};
+constexpr LONG kReadIds[] = {ATTRIBUTE_ADDRESS, ATTRIBUTE_DATATYPE,   ATTRIBUTE_BLOCKTYPE, ATTRIBUTE_TIMESTAMP,
+                             ATTRIBUTE_SOURCE,  ATTRIBUTE_CONNECTION, ATTRIBUTE_VISIBLE,   ATTRIBUTE_ACCESS,
+                             ATTRIBUTE_EUHI,    ATTRIBUTE_EULO};
 
 tf::Variant Converted(const VARIANT& value, VARTYPE type) {
   tf::Variant changed = tf::Variant::CopyOf(value);
@@ -103,8 +103,8 @@ struct SymbolMapper::Stored {
   double eu_lo = 0;
 };
 
-SymbolMapper::SymbolMapper(tf::ComPtr<ITFSymbolTable3> table, std::string resource, bool had_symbols,
-                           DATE run_stamp, ITFEngineer2* server)
+SymbolMapper::SymbolMapper(tf::ComPtr<ITFSymbolTable3> table, std::string resource, bool had_symbols, DATE run_stamp,
+                           ITFEngineer2* server)
     : table_(std::move(table)),
       resource_(std::move(resource)),
       had_symbols_(had_symbols),
@@ -161,7 +161,8 @@ void SymbolMapper::Write(const mapping::SymbolDescription& symbol, const mapping
   }
   // The run stamps every symbol it writes with its own instant, to the
   // fraction of a second: a symbol that carries it was written by this run.
-  if (stored.time_stamp == run_stamp_) throw mapping::InputError(place, "the symbol " + symbol.name + " is given twice");
+  if (stored.time_stamp == run_stamp_)
+    throw mapping::InputError(place, "the symbol " + symbol.name + " is given twice");
   if (stored.source == SOURCE_MAPPED) ++mapped_rewritten_;
   const bool same = SameText(symbol.address, stored.address) && symbol.data_type == stored.data_type &&
                     SameText(symbol.block_type, stored.block_type) && symbol.source == stored.source &&

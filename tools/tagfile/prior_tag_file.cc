@@ -222,7 +222,7 @@ std::optional<mapping::BlockDescription> PriorTagFile::ReadBlock(const std::stri
     index(index, block->members);
     ForEachRow(*database_,
                "SELECT [ID], [Low Bound], [High Bound] FROM " + Table("Bounds", resource) + " WHERE [ID] > " +
- std::to_string(top_id) + " AND [ID] <= " + std::to_string(last_id) + " ORDER BY [ID], [Dimension]",
+                   std::to_string(top_id) + " AND [ID] <= " + std::to_string(last_id) + " ORDER BY [ID], [Dimension]",
                [&](tf::dao::Recordset& rows) {
                  auto member = by_id.find(rows.GetInteger(0));
                  if (member != by_id.end()) {

@@ -8,7 +8,7 @@ _tagfile() {
   _init_completion || return
 
   local commands="create info generate lookup-table lookup browse attrs register resources resource connections"
-  commands+=" connection symbols symbol blocks block member export"
+  commands+=" connection symbols symbol blocks block member map export"
   local groups="resource|connection|symbol|block|member"
   local common="--json --module --help"
   # Options that take a value, so that the value is no command.
@@ -101,6 +101,7 @@ _tagfile() {
     "symbol add" | "symbol set") options+=" $symbol_columns" ;;
     "block add" | "block set") options+=" --tag-name --size --time" ;;
     "member add") options+=" --level --offset --size --type --struct --block --connection --dims" ;;
+    map) options+=" --format --dry-run --no-batch" ;;
     export) options+=" --format --resource --output" ;;
   esac
   if [[ "$cur" == -* ]]; then

@@ -39,10 +39,10 @@ using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
 TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
-  EXPECT_THAT(
-      Complete("tagfile "),
-      ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register", "resources",
-                  "resource", "connections", "connection", "symbols", "symbol", "blocks", "block", "member", "export"));
+  EXPECT_THAT(Complete("tagfile "),
+              ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register",
+                          "resources", "resource", "connections", "connection", "symbols", "symbol", "blocks", "block",
+                          "member", "map", "export"));
   EXPECT_THAT(Complete("tagfile resource "), ElementsAre("add", "set", "delete", "default"));
   EXPECT_THAT(Complete("tagfile --json connection de"), ElementsAre("delete", "default"));
   EXPECT_THAT(
@@ -97,6 +97,7 @@ TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
                                     "block set",
                                     "block delete",
                                     "member add",
+                                    "map",
                                     "export"}) {
     std::vector<std::string> args;
     std::istringstream words(command);

@@ -46,13 +46,15 @@ std::string Content(const std::string& path) {
     state += Sqlite(path, "SELECT * FROM [Connection " + r + "] ORDER BY 1") + "\n";
     state += Sqlite(path,
                     "SELECT [Symbol Name], [Data Type], [Block Type], Address, Source, Connection, Access, Visible, "
-                    "EUHi, EULo FROM [Tag List " + r + "] ORDER BY 1") +
+                    "EUHi, EULo FROM [Tag List " +
+                        r + "] ORDER BY 1") +
              "\n";
     state += Sqlite(path, "SELECT [Block Type], [Symbol Name], Size FROM [Block " + r + "] ORDER BY 1") + "\n";
     // Every column but the update flag.
     state += Sqlite(path,
                     "SELECT ID, Level, [Symbol Name], [Data Type], [Block Type], Size, Offset, [Array Dims], "
-                    "Address, Connection, Access, Visible, EUHi, EULo FROM [Structure " + r + "] ORDER BY ID") +
+                    "Address, Connection, Access, Visible, EUHi, EULo FROM [Structure " +
+                        r + "] ORDER BY ID") +
              "\n";
     state += Sqlite(path, "SELECT * FROM [Bounds " + r + "] ORDER BY ID, Dimension") + "\n";
   }
@@ -210,8 +212,8 @@ TEST_F(TagfileMapTest, AFirstRunWritesEverythingAndASecondOneExactlyWhatChanged)
             "Valves|1|0;Valve1|2|0;Open|3|0;Speed|3|0;Count|2|1;Tanks|1|0;Level|2|0;");
   EXPECT_EQ(Sqlite(path_, "SELECT Access, EUHi, EULo FROM [Tag List PLC1] WHERE [Symbol Name] = 'O''Brien'"),
             "2|100.0|-5.0;");
-  const std::string resolved = Resolve({"PLC1\\O'Brien", "PLC1\\Ventil_Öl", "PLC1\\Valves\\Valve1\\Speed",
-                                        "PLC1\\Tanks\\Level", "PLC2\\Pump"});
+  const std::string resolved =
+      Resolve({"PLC1\\O'Brien", "PLC1\\Ventil_Öl", "PLC1\\Valves\\Valve1\\Speed", "PLC1\\Tanks\\Level", "PLC2\\Pump"});
   EXPECT_THAT(resolved, Not(HasSubstr("E_NOSUCHITEM"))) << resolved;
 
   const nlohmann::json second = Map(Input("second.json", kSecondRun));
@@ -253,8 +255,7 @@ TEST_F(TagfileMapTest, ExportThenImportThenExportGivesTheSameDescription) {
       const std::string copy = folder_.File(std::string("copy-") + format + ".ssd");
       std::filesystem::remove(copy);
       ASSERT_EQ(RunTagfile({"create", copy}).exit_status, 0);
-      const CommandResult imported =
-          RunTagfile({"map", copy, Input(std::string("exported.") + format, exported.out)});
+      const CommandResult imported = RunTagfile({"map", copy, Input(std::string("exported.") + format, exported.out)});
       ASSERT_EQ(imported.exit_status, 0) << imported.err;
       const CommandResult again = RunTagfile({"export", copy, "--format", format});
       ASSERT_EQ(again.exit_status, 0) << again.err;
