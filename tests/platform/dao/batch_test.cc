@@ -82,6 +82,35 @@ struct EndCase {
   std::function<void(std::optional<Batch>&, std::unique_ptr<Database>&)> end;
 };
 
+// The page cache the connection keeps, in SQLite's terms (negative: KiB).
+long PageCache(Database& db) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db.Handle(), "PRAGMA cache_size", -1, &statement, nullptr);
+  sqlite3_step(statement);
+  const long size = static_cast<long>(sqlite3_column_int64(statement, 0));
+  sqlite3_finalize(statement);
+  return size;
+}
+
+// A batch writes with a small cache, so that its memory does not grow with
+// the pages it writes, and gives the usual one back however it ends.
+TEST_F(BatchTest, ABatchWritesWithASmallPageCacheAndGivesTheUsualOneBack) {
+  const long usual = PageCache(*db_);
+  EXPECT_EQ(usual, -65536);
+  for (const bool commit : {true, false}) {
+    Batch batch;
+    batch.Begin(*db_);
+    EXPECT_EQ(PageCache(*db_), -2048);
+    Insert(commit ? "kept" : "dropped");
+    if (commit) {
+      batch.Commit();
+    } else {
+      batch.Abandon();
+    }
+    EXPECT_EQ(PageCache(*db_), usual) << commit;
+  }
+}
+
 TEST_F(BatchTest, EndingWithoutCommitKeepsNothing) {
   const EndCase cases[] = {
       {"Abandon", [](std::optional<Batch>& batch, std::unique_ptr<Database>&) { batch->Abandon(); }},

@@ -208,9 +208,10 @@ TEST_F(BatchStorageFailureTest, EveryLaterCallAndTheCommitFailAndTheFileIsAsBefo
   MakeTagFile(work_);
   const std::string before = sqlite_faults::DatabaseState(work_);
   db_ = Space().OpenDatabase(work_);
-  testing::Sql(*db_, "PRAGMA cache_size=10");
   Batch batch;
   batch.Begin(*db_);
+  // After Begin, which sets the batch's own cache.
+  testing::Sql(*db_, "PRAGMA cache_size=10");
   std::unique_ptr<Recordset> set = db_->OpenRecordset("[Tag List P]");
   AddSymbol(*set, "BEFORE THE FAULT");
   sqlite_faults::Arm(Kind::kIo, 1, /*persistent=*/true);
