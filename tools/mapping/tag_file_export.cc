@@ -9,33 +9,13 @@
 #include "tfplatform/dao/read_snapshot.h"
 #include "tfplatform/text/ascii.h"
 #include "tools/mapping/block_trees.h"
+#include "tools/mapping/read_only_file.h"
 #include "tools/mapping/table_rows.h"
 
 namespace mapping {
 namespace {
 
 constexpr std::string_view kTrue = "True";
-
-// The file opened read-only in a workspace of its own, closed when the
-// object goes.
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::string& path)
-      : workspace_(tf::dao::Engine::Instance().OpenWorkspace()),
-        database_(workspace_->OpenDatabase(path, false, true)) {}
-  ~ReadOnlyFile() {
-    database_->Close();
-    workspace_->Close();
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-  tf::dao::Database& Database() { return *database_; }
-
- private:
-  std::unique_ptr<tf::dao::Workspace> workspace_;
-  std::unique_ptr<tf::dao::Database> database_;
-};
 
 enum ResourceColumn { kResourceId, kVextPath, kDcomAddress, kInstanceName, kMoniker, kVersion, kDefaultResource };
 

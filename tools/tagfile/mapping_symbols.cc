@@ -9,6 +9,7 @@
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tools/mapping/input_error.h"
+#include "tools/tagfile/symbol_objects.h"
 #include "tools/tagfile/tool_error.h"
 #include "tools/tagfile/variant_values.h"
 
@@ -77,31 +78,7 @@ bool MayBeRewritten(const mapping::OptionalText& text, bool address) {
          (text->starts_with('I') || text->starts_with('Q') || text->starts_with("PQ") || text->starts_with("PI"));
 }
 
-constexpr LONG kReadIds[] = {ATTRIBUTE_ADDRESS, ATTRIBUTE_DATATYPE,   ATTRIBUTE_BLOCKTYPE, ATTRIBUTE_TIMESTAMP,
-                             ATTRIBUTE_SOURCE,  ATTRIBUTE_CONNECTION, ATTRIBUTE_VISIBLE,   ATTRIBUTE_ACCESS,
-                             ATTRIBUTE_EUHI,    ATTRIBUTE_EULO};
-
-tf::Variant Converted(const VARIANT& value, VARTYPE type) {
-  tf::Variant changed = tf::Variant::CopyOf(value);
-  if (changed.Type() == VT_EMPTY || changed.Type() == VT_NULL) return tf::Variant();
-  if (FAILED(changed.ChangeType(type))) throw ToolError("the server answered a symbol's attribute in another type");
-  return changed;
-}
-
 }  // namespace
-
-struct SymbolMapper::Stored {
-  std::string address;
-  LONG data_type = 0;
-  std::string block_type;
-  DATE time_stamp = 0;
-  LONG source = 0;
-  std::string connection;
-  LONG visible = 0;
-  LONG access = 0;
-  double eu_hi = 0;
-  double eu_lo = 0;
-};
 
 SymbolMapper::SymbolMapper(tf::ComPtr<ITFSymbolTable3> table, std::string resource, bool had_symbols, DATE run_stamp,
                            ITFEngineer2* server)
@@ -111,54 +88,16 @@ SymbolMapper::SymbolMapper(tf::ComPtr<ITFSymbolTable3> table, std::string resour
       run_stamp_(run_stamp),
       server_(server) {}
 
-bool SymbolMapper::Read(const std::string& name, Stored& stored) {
-  static const tf::Variant ids = [] {
-    tf::SafeArray array = tf::SafeArray::CreateVector(VT_I4, 0, static_cast<ULONG>(std::size(kReadIds)));
-    if (!array) throw std::bad_alloc();
-    tf::SafeArrayData<LONG> data(array.Get());
-    for (std::size_t i = 0; i < std::size(kReadIds); ++i) data[i] = kReadIds[i];
-    return tf::Variant(std::move(array));
-  }();
-  tf::Variant answer;
-  const HRESULT status = table_->GetSymbol(BstrFromUtf8(name).Get(), *ids, answer.Put());
-  if (status == E_ENTRYNOTFOUND) return false;
-  ThrowIfFailed(status, "cannot read the symbol " + name + " of the resource " + resource_, server_);
-  const std::vector<tf::Variant> values = ArrayElements(*answer);
-  if (values.size() != std::size(kReadIds)) ThrowFailure("the server answered too few attributes of " + name);
-  const auto text = [&](std::size_t i) {
-    tf::Variant value = Converted(*values[i], VT_BSTR);
-    return value.Type() == VT_BSTR ? tf::BstrToUtf8(value->bstrVal) : std::string();
-  };
-  const auto whole = [&](std::size_t i) {
-    tf::Variant value = Converted(*values[i], VT_I4);
-    return value.Type() == VT_I4 ? value->lVal : 0;
-  };
-  const auto real = [&](std::size_t i, VARTYPE type) {
-    tf::Variant value = Converted(*values[i], type);
-    if (value.Type() == VT_EMPTY) return 0.0;
-    return type == VT_DATE ? value->date : value->dblVal;
-  };
-  stored.address = text(0);
-  stored.data_type = whole(1);
-  stored.block_type = text(2);
-  stored.time_stamp = real(3, VT_DATE);
-  stored.source = whole(4);
-  stored.connection = text(5);
-  stored.visible = whole(6);
-  stored.access = whole(7);
-  stored.eu_hi = real(8, VT_R8);
-  stored.eu_lo = real(9, VT_R8);
-  return true;
-}
-
 void SymbolMapper::Write(const mapping::SymbolDescription& symbol, const mapping::InputPlace& place,
                          ItemCounts& counts) {
-  Stored stored;
-  if (!had_symbols_ || !Read(symbol.name, stored)) {
+  std::optional<SymbolProperties> found;
+  if (had_symbols_) found = FindSymbol(table_.Get(), symbol.name, resource_, server_);
+  if (!found) {
     Add(symbol, place);
     ++counts.added;
     return;
   }
+  const SymbolProperties& stored = *found;
   // The run stamps every symbol it writes with its own instant, to the
   // fraction of a second: a symbol that carries it was written by this run.
   if (stored.time_stamp == run_stamp_)
@@ -167,7 +106,7 @@ void SymbolMapper::Write(const mapping::SymbolDescription& symbol, const mapping
   const bool same = SameText(symbol.address, stored.address) && symbol.data_type == stored.data_type &&
                     SameText(symbol.block_type, stored.block_type) && symbol.source == stored.source &&
                     SameText(symbol.connection, stored.connection) && symbol.visible == stored.visible &&
-                    symbol.access == stored.access && symbol.eu_hi == stored.eu_hi && symbol.eu_lo == stored.eu_lo;
+                    symbol.access == stored.access && symbol.eu_hi == stored.eu_high && symbol.eu_lo == stored.eu_low;
   Change(symbol, stored, place);
   ++(same ? counts.kept : counts.updated);
 }
@@ -187,8 +126,7 @@ void SymbolMapper::Add(const mapping::SymbolDescription& symbol, const mapping::
   const tf::Bstr name = BstrFromUtf8(symbol.name);
   const HRESULT status = table_->AddSymbol(name.Get(), *add.Identifiers(), *add.Values());
   if (FAILED(status)) {
-    Stored stored;
-    if (status == E_DATABASEERROR && Read(symbol.name, stored)) {
+    if (status == E_DATABASEERROR && FindSymbol(table_.Get(), symbol.name, resource_, server_)) {
       throw mapping::InputError(place, "the symbol " + symbol.name + " is given twice");
     }
     ThrowStatus(status, "cannot add the symbol " + symbol.name + " to the resource " + resource_, server_);
@@ -203,7 +141,7 @@ void SymbolMapper::Add(const mapping::SymbolDescription& symbol, const mapping::
                 "cannot write the address of the symbol " + symbol.name + " of the resource " + resource_, server_);
 }
 
-void SymbolMapper::Change(const mapping::SymbolDescription& symbol, const Stored& stored,
+void SymbolMapper::Change(const mapping::SymbolDescription& symbol, const SymbolProperties& stored,
                           const mapping::InputPlace& place) {
   const tf::Bstr name = BstrFromUtf8(symbol.name);
   // An update takes 0 of a byte column for "no change": a column that must
@@ -222,8 +160,8 @@ void SymbolMapper::Change(const mapping::SymbolDescription& symbol, const Stored
   if (symbol.access != stored.access) update.Long(ATTRIBUTE_ACCESS, symbol.access);
   if (symbol.visible != stored.visible) update.Long(ATTRIBUTE_VISIBLE, symbol.visible);
   if (symbol.source != stored.source) update.Long(ATTRIBUTE_SOURCE, symbol.source);
-  if (symbol.eu_hi != stored.eu_hi) update.Double(ATTRIBUTE_EUHI, symbol.eu_hi);
-  if (symbol.eu_lo != stored.eu_lo) update.Double(ATTRIBUTE_EULO, symbol.eu_lo);
+  if (symbol.eu_hi != stored.eu_high) update.Double(ATTRIBUTE_EUHI, symbol.eu_hi);
+  if (symbol.eu_lo != stored.eu_low) update.Double(ATTRIBUTE_EULO, symbol.eu_lo);
   if (!SameText(symbol.address, stored.address)) update.Text(ATTRIBUTE_ADDRESS, symbol.address);
   if (!SameText(symbol.connection, stored.connection)) update.Text(ATTRIBUTE_CONNECTION, symbol.connection);
   if (!SameText(symbol.block_type, stored.block_type)) update.Text(ATTRIBUTE_BLOCKTYPE, symbol.block_type);

@@ -9,6 +9,7 @@
 #include "tfserver/tfserver.h"
 #include "tools/mapping/description.h"
 #include "tools/tagfile/mapping_summary.h"
+#include "tools/tagfile/symbol_objects.h"
 
 namespace tagfile {
 
@@ -29,10 +30,9 @@ class SymbolMapper {
   long MappedRewritten() const { return mapped_rewritten_; }
 
  private:
-  struct Stored;
-  bool Read(const std::string& name, Stored& stored);
   void Add(const mapping::SymbolDescription& symbol, const mapping::InputPlace& place);
-  void Change(const mapping::SymbolDescription& symbol, const Stored& stored, const mapping::InputPlace& place);
+  void Change(const mapping::SymbolDescription& symbol, const SymbolProperties& stored,
+              const mapping::InputPlace& place);
 
   tf::ComPtr<ITFSymbolTable3> table_;
   std::string resource_;

@@ -4,8 +4,8 @@
 
 #include "tfplatform/dao/dao_error.h"
 #include "tfplatform/dao/database.h"
-#include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/recordset.h"
+#include "tools/mapping/read_only_file.h"
 #include "tools/tagfile/tool_error.h"
 
 namespace tagfile {
@@ -79,21 +79,14 @@ auto Reading(const std::string& what, Read&& read) {
 
 PriorTagFile::PriorTagFile(const std::string& path) {
   try {
-    workspace_ = tf::dao::Engine::Instance().OpenWorkspace();
-    database_ = workspace_->OpenDatabase(path, false, true);
+    file_ = std::make_unique<mapping::ReadOnlyFile>(path);
   } catch (const tf::dao::DaoError& error) {
     ThrowStatus(error.Status(), "cannot open " + path);
   }
+  database_ = &file_->Database();
 }
 
-PriorTagFile::~PriorTagFile() {
-  try {
-    if (database_) database_->Close();
-    if (workspace_) workspace_->Close();
-  } catch (...) {
-    // A read-only connection has nothing to lose.
-  }
-}
+PriorTagFile::~PriorTagFile() = default;
 
 std::optional<mapping::ResourceDescription> PriorTagFile::ReadResourceProperties(const std::string& name) {
   std::optional<mapping::ResourceDescription> found;

@@ -16,8 +16,11 @@
 
 namespace tf::dao {
 class Database;
-class Workspace;
 }  // namespace tf::dao
+
+namespace mapping {
+class ReadOnlyFile;
+}  // namespace mapping
 
 namespace tagfile {
 
@@ -49,8 +52,8 @@ class PriorTagFile {
   std::optional<mapping::ResourceDescription> ReadResourceProperties(const std::string& name);
   std::optional<mapping::BlockDescription> ReadBlock(const std::string& resource, const std::string& block_type);
 
-  std::unique_ptr<tf::dao::Workspace> workspace_;
-  std::unique_ptr<tf::dao::Database> database_;
+  std::unique_ptr<mapping::ReadOnlyFile> file_;
+  tf::dao::Database* database_ = nullptr;  // file_'s
 };
 
 }  // namespace tagfile

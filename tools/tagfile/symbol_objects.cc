@@ -72,12 +72,13 @@ tf::ComPtr<ITFSymbolTable3> SymbolTableOf(ITFResource2* resource, const std::str
   return symbols;
 }
 
-SymbolProperties ReadSymbol(ITFSymbolTable3* symbols, const std::string& name, const std::string& resource_name,
-                            ITFEngineer2* server) {
-  tf::Variant ids = IdentifierArray();
+std::optional<SymbolProperties> FindSymbol(ITFSymbolTable3* symbols, const std::string& name,
+                                           const std::string& resource_name, ITFEngineer2* server) {
+  static const tf::Variant ids = IdentifierArray();
   tf::Variant answer;
-  ThrowIfFailed(symbols->GetSymbol(BstrFromUtf8(name).Get(), *ids, answer.Put()),
-                "no symbol " + name + " in the resource " + resource_name, server);
+  const HRESULT status = symbols->GetSymbol(BstrFromUtf8(name).Get(), *ids, answer.Put());
+  if (status == E_ENTRYNOTFOUND) return std::nullopt;
+  ThrowIfFailed(status, "no symbol " + name + " in the resource " + resource_name, server);
   const std::vector<tf::Variant> values = ArrayElements(*answer);
   if (values.size() != kAllAttributes.size()) {
     ThrowFailure("the server answered " + std::to_string(values.size()) + " attributes of the symbol " + name +
@@ -107,6 +108,13 @@ SymbolProperties ReadSymbol(ITFSymbolTable3* symbols, const std::string& name, c
   ++i;
   read.eu_low = DoubleOf(values[i], kAllAttributes[i]);
   return read;
+}
+
+SymbolProperties ReadSymbol(ITFSymbolTable3* symbols, const std::string& name, const std::string& resource_name,
+                            ITFEngineer2* server) {
+  std::optional<SymbolProperties> found = FindSymbol(symbols, name, resource_name, server);
+  if (!found) ThrowStatus(E_ENTRYNOTFOUND, "no symbol " + name + " in the resource " + resource_name, server);
+  return *found;
 }
 
 tf::ComPtr<ITFBlocks2> BlocksOf(ITFResource2* resource, const std::string& resource_name, ITFEngineer2* server) {

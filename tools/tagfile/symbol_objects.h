@@ -5,6 +5,7 @@
 // with the server's account of it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,10 @@ tf::ComPtr<ITFSymbolTable3> SymbolTableOf(ITFResource2* resource, const std::str
                                           ITFEngineer2* server);
 
 // The symbol's columns through GetSymbol with every attribute identifier;
-// throws "no symbol NAME in the resource R" with the status when it fails.
+// none when the resource has no such symbol, a ToolError for another failure.
+std::optional<SymbolProperties> FindSymbol(ITFSymbolTable3* symbols, const std::string& name,
+                                           const std::string& resource_name, ITFEngineer2* server);
+// The same, throwing "no symbol NAME in the resource R" when there is none.
 SymbolProperties ReadSymbol(ITFSymbolTable3* symbols, const std::string& name, const std::string& resource_name,
                             ITFEngineer2* server);
 

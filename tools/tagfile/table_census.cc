@@ -8,6 +8,7 @@
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/recordset.h"
 #include "tfplatform/text/ascii.h"
+#include "tools/mapping/read_only_file.h"
 #include "tools/tagfile/tool_error.h"
 
 namespace tagfile {
@@ -41,28 +42,6 @@ std::optional<long> CountRows(tf::dao::Database& database, const std::string& ta
     return std::nullopt;
   }
 }
-
-// The file opened read-only in a workspace of its own; both are closed when
-// the object goes (before any server object of the caller is released, whose
-// last release shuts the engine down).
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::string& path)
-      : workspace_(tf::dao::Engine::Instance().OpenWorkspace()),
-        database_(workspace_->OpenDatabase(path, false, true)) {}
-  ~ReadOnlyFile() {
-    database_->Close();
-    workspace_->Close();
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-  tf::dao::Database& Database() { return *database_; }
-
- private:
-  std::unique_ptr<tf::dao::Workspace> workspace_;
-  std::unique_ptr<tf::dao::Database> database_;
-};
 
 // Raises the engine's error when the table cannot be read.
 bool HasRow(tf::dao::Database& database, const std::string& table, std::string_view where) {
@@ -134,7 +113,7 @@ TagFileCensus TakeCensus(const std::string& path) {
 
 bool LookupTableExists(const std::string& path) {
   try {
-    ReadOnlyFile file(path);
+    mapping::ReadOnlyFile file(path);
     file.Database().TableDef(kLookupTable);
     return true;
   } catch (const tf::dao::DaoError& error) {
@@ -144,7 +123,7 @@ bool LookupTableExists(const std::string& path) {
 
 ResourceTraces FindResourceTraces(const std::string& path) {
   ResourceTraces traces;
-  ReadOnlyFile file(path);
+  mapping::ReadOnlyFile file(path);
   tf::dao::Database& database = file.Database();
   const int tables = database.TableDefCount();
   for (int i = 0; i < tables; ++i) {
@@ -166,7 +145,7 @@ std::vector<std::string> ListSymbolNames(const std::string& path, const std::str
   if (!source) ThrowFailure(what + ": its name holds a bracket");
   std::vector<std::string> names;
   try {
-    ReadOnlyFile file(path);
+    mapping::ReadOnlyFile file(path);
     std::unique_ptr<tf::dao::Recordset> rows = file.Database().OpenRecordset(
         "SELECT [Symbol Name] FROM " + *source + " ORDER BY [Symbol Name]", tf::dao::dbOpenDynaset);
     if (!(rows->IsBOF() && rows->IsEOF())) rows->MoveFirst();
