@@ -10,14 +10,11 @@
 // the same rows one commit each.
 //
 // The runs are the tagfile command as a child process, so that the path a
-// tool takes is the one measured, and its peak memory is the kernel's count.
+// tool takes is the one measured, and its peak memory is the kernel's count
+// (see child_runner.h).
 #include "bench/mapping_figures.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/child_runner.h"
 #include "bench/mapping_data.h"
 #include "bench/raw_sqlite.h"
 
@@ -36,38 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ChildRun {
-  double seconds = 0.0;
-  double peak_bytes = 0.0;
-};
-
-// tagfile with `args` (the module given, output thrown away); throws when it
-// fails.
+// tagfile with `args`, the module given.
 ChildRun RunTagfile(const std::vector<std::string>& args) {
   std::vector<std::string> all = {TFBENCH_TAGFILE, "--module", TFBENCH_MODULE};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  Stopwatch watch;
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
-  ChildRun run;
-  run.seconds = watch.Seconds();
-  run.peak_bytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("tagfile " + args.front() + " failed (status " + std::to_string(status) + ")");
-  }
-  return run;
+  return RunChild(all);
 }
 
 fs::path FreshTagFile(const RunSettings& settings, const std::string& name) {
