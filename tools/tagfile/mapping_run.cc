@@ -67,8 +67,8 @@ tf::ComPtr<ITFResource2> MappingRun::AddResource(const mapping::ResourceDescript
                                          "cannot hold (the tag file would call it " + stored.name + ")");
   }
   // Adding made a moniker of the DCOM address and instance name; the input's
-  // own stands.
-  if (resource.moniker && !SameText(resource.moniker, stored.moniker)) {
+  // own stands, none included, so that a description reads back as it was.
+  if (!SameText(resource.moniker, stored.moniker)) {
     ThrowIfFailed(added->put_Moniker(TextArgument(resource.moniker).Get()), what, server_);
   }
   if (!SameText(resource.version, stored.version)) {
@@ -94,8 +94,7 @@ void MappingRun::UpdateResource(ITFResource2* resource, const mapping::ResourceD
   write(wanted.dcom_address, stored.dcom_address, &ITFResource2::put_DCOMAddress);
   write(wanted.instance_name, stored.instance_name, &ITFResource2::put_InstanceName);
   // Last: a new DCOM address or instance name may have renewed the moniker.
-  // None given keeps the one the server made.
-  if (wanted.moniker) write(wanted.moniker, ReadProperties(resource, server_).moniker, &ITFResource2::put_Moniker);
+  write(wanted.moniker, ReadProperties(resource, server_).moniker, &ITFResource2::put_Moniker);
   write(wanted.version, stored.version, &ITFResource2::put_Version);
   // A resource stops being the default only when another becomes it.
   if (wanted.is_default && !MarkIsTrue(stored.default_mark)) {
