@@ -217,7 +217,11 @@ TEST_F(BatchStorageFailureTest, EveryLaterCallAndTheCommitFailAndTheFileIsAsBefo
   sqlite_faults::Arm(Kind::kIo, 1, /*persistent=*/true);
   int failure = 0;
   for (int i = 0; i < 5000 && failure == 0; ++i)
-    failure = testing::ErrorOf([&] { AddSymbol(*set, "S" + std::to_string(i)); });
+    failure = testing::ErrorOf([&] {
+      std::string name = "S";  // appended: GCC 12 at -O3 warns falsely on "S" + text
+      name += std::to_string(i);
+      AddSymbol(*set, name);
+    });
   sqlite_faults::Disarm();
   ASSERT_NE(failure, 0) << "the batch never reached the disk";
   set.reset();
