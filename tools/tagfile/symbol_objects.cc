@@ -74,7 +74,7 @@ tf::ComPtr<ITFSymbolTable3> SymbolTableOf(ITFResource2* resource, const std::str
 
 std::optional<SymbolProperties> FindSymbol(ITFSymbolTable3* symbols, const std::string& name,
                                            const std::string& resource_name, ITFEngineer2* server) {
-  static const tf::Variant ids = IdentifierArray();
+  const tf::Variant ids = IdentifierArray();
   tf::Variant answer;
   const HRESULT status = symbols->GetSymbol(BstrFromUtf8(name).Get(), *ids, answer.Put());
   if (status == E_ENTRYNOTFOUND) return std::nullopt;
