@@ -107,6 +107,7 @@ class Batch {
     ThrowIfFailed(batch_->Commit(), "cannot commit the run: the tag file is as it was before it", server_);
   }
   void Abandon() {
+    if (!batch_) return;
     open_ = false;
     ThrowIfFailed(batch_->Abandon(), "cannot abandon the run", server_);
   }
@@ -150,7 +151,9 @@ int RunMap(const Invocation& call) {
           mapping::ReadCsvDescription(input, input_path, sink);
         }
       } catch (const mapping::InputError& error) {
-        throw ToolError(error.what() + std::string(" (nothing was written)"));
+        // Without the batch, every call before the fault has committed.
+        throw ToolError(error.what() + std::string(batch_wanted ? " (nothing was written)"
+                                                                : " (what was written before it stays: --no-batch)"));
       }
     }
     summary = run.Summary();

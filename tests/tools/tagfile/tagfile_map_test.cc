@@ -300,6 +300,19 @@ TEST_F(TagfileMapTest, ADryRunCountsWhatARunWouldChangeAndWritesNothing) {
   EXPECT_EQ(done["summary"], tried["summary"]);
 }
 
+// Without the batch every call commits on its own: an invalid item keeps
+// what came before it, and the message says so.
+TEST_F(TagfileMapTest, WithoutTheBatchAFaultKeepsWhatCameBeforeItAndSaysSo) {
+  const std::string input =
+      Input("half.json", R"({"resources": [{"name": "PLC1", "symbols": [{"name": "A", "dataType": "WORD"},
+                                                                      {"name": "B", "dataType": "WORDY"}]}]})");
+  const CommandResult result = RunTagfile({"map", path_, input, "--no-batch"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_THAT(result.err, HasSubstr("what was written before it stays"));
+  EXPECT_EQ(Sqlite(path_, "SELECT [Symbol Name] FROM [Tag List PLC1]"), "A;");
+  EXPECT_EQ(RunTagfile({"map", path_, input, "--no-batch", "--dry-run"}).exit_status, 2);
+}
+
 TEST_F(TagfileMapTest, CsvDescribesTheSameRunAsJson) {
   const std::string csv =
       "kind,resource,path,dataType,address,blockType,source,connection,visible,access,euHi,euLo,offset,size,"
