@@ -1,14 +1,12 @@
 #include "tools/tagfile/mapping_symbols.h"
 
 #include <cctype>
-#include <new>
 #include <utility>
-#include <vector>
 
 #include "tfplatform/com/text.h"
-#include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tools/mapping/input_error.h"
+#include "tools/tagfile/attribute_arrays.h"
 #include "tools/tagfile/symbol_objects.h"
 #include "tools/tagfile/tool_error.h"
 #include "tools/tagfile/variant_values.h"
@@ -16,51 +14,8 @@
 namespace tagfile {
 namespace {
 
-// Identifier and value pairs of one ITFSymbolTable3 call.
-class AttributeList {
- public:
-  void Long(LONG id, LONG value) { Add(id, tf::Variant(value)); }
-  void Double(LONG id, double value) { Add(id, tf::Variant(value)); }
-  void Date(LONG id, DATE value) {
-    tf::Variant date;
-    VARIANT* slot = date.Put();
-    slot->vt = VT_DATE;
-    slot->date = value;
-    Add(id, std::move(date));
-  }
-  // The tag file keeps an empty text as null: both are written as "".
-  void Text(LONG id, const mapping::OptionalText& value) {
-    tf::Variant text = tf::Variant::FromUtf8(value.value_or(std::string()));
-    if (text.Type() != VT_BSTR) throw std::bad_alloc();
-    Add(id, std::move(text));
-  }
-
-  tf::Variant Identifiers() const {
-    tf::SafeArray array = tf::SafeArray::CreateVector(VT_I4, 0, static_cast<ULONG>(ids_.size()));
-    if (!array) throw std::bad_alloc();
-    tf::SafeArrayData<LONG> data(array.Get());
-    for (std::size_t i = 0; i < ids_.size(); ++i) data[i] = ids_[i];
-    return tf::Variant(std::move(array));
-  }
-  tf::Variant Values() const {
-    tf::SafeArray array = tf::SafeArray::CreateVector(VT_VARIANT, 0, static_cast<ULONG>(values_.size()));
-    if (!array) throw std::bad_alloc();
-    tf::SafeArrayData<VARIANT> data(array.Get());
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      if (FAILED(values_[i].CopyTo(&data[i]))) throw std::bad_alloc();
-    }
-    return tf::Variant(std::move(array));
-  }
-
- private:
-  void Add(LONG id, tf::Variant value) {
-    ids_.push_back(id);
-    values_.push_back(std::move(value));
-  }
-
-  std::vector<LONG> ids_;
-  std::vector<tf::Variant> values_;
-};
+// The tag file keeps an empty text as null: both are written as "".
+tf::Variant TextValue(const mapping::OptionalText& text) { return tf::Variant::FromUtf8(text.value_or(std::string())); }
 
 bool SameText(const mapping::OptionalText& given, const std::string& stored) {
   return given.value_or(std::string()) == stored;
@@ -112,19 +67,20 @@ void SymbolMapper::Write(const mapping::SymbolDescription& symbol, const mapping
 }
 
 void SymbolMapper::Add(const mapping::SymbolDescription& symbol, const mapping::InputPlace& place) {
-  AttributeList add;
-  add.Long(ATTRIBUTE_DATATYPE, symbol.data_type);
-  add.Date(ATTRIBUTE_TIMESTAMP, run_stamp_);
-  add.Long(ATTRIBUTE_ACCESS, symbol.access);
-  add.Double(ATTRIBUTE_EUHI, symbol.eu_hi);
-  add.Double(ATTRIBUTE_EULO, symbol.eu_lo);
-  add.Text(ATTRIBUTE_ADDRESS, symbol.address);
-  add.Text(ATTRIBUTE_CONNECTION, symbol.connection);
-  add.Long(ATTRIBUTE_VISIBLE, symbol.visible);
-  add.Text(ATTRIBUTE_BLOCKTYPE, symbol.block_type);
-  add.Long(ATTRIBUTE_SOURCE, symbol.source);
+  AttributeArrays add;
+  add.Add(ATTRIBUTE_DATATYPE, tf::Variant(static_cast<LONG>(symbol.data_type)));
+  add.Add(ATTRIBUTE_TIMESTAMP, DateVariant(run_stamp_));
+  add.Add(ATTRIBUTE_ACCESS, tf::Variant(static_cast<LONG>(symbol.access)));
+  add.Add(ATTRIBUTE_EUHI, tf::Variant(symbol.eu_hi));
+  add.Add(ATTRIBUTE_EULO, tf::Variant(symbol.eu_lo));
+  add.Add(ATTRIBUTE_ADDRESS, TextValue(symbol.address));
+  add.Add(ATTRIBUTE_CONNECTION, TextValue(symbol.connection));
+  add.Add(ATTRIBUTE_VISIBLE, tf::Variant(static_cast<LONG>(symbol.visible)));
+  add.Add(ATTRIBUTE_BLOCKTYPE, TextValue(symbol.block_type));
+  add.Add(ATTRIBUTE_SOURCE, tf::Variant(static_cast<LONG>(symbol.source)));
   const tf::Bstr name = BstrFromUtf8(symbol.name);
-  const HRESULT status = table_->AddSymbol(name.Get(), *add.Identifiers(), *add.Values());
+  const auto [add_ids, add_values] = add.Arrays();
+  const HRESULT status = table_->AddSymbol(name.Get(), *add_ids, *add_values);
   if (FAILED(status)) {
     if (status == E_DATABASEERROR && FindSymbol(table_.Get(), symbol.name, resource_, server_)) {
       throw mapping::InputError(place, "the symbol " + symbol.name + " is given twice");
@@ -134,10 +90,11 @@ void SymbolMapper::Add(const mapping::SymbolDescription& symbol, const mapping::
   const bool address = MayBeRewritten(symbol.address, true);
   const bool block_type = MayBeRewritten(symbol.block_type, false);
   if (!address && !block_type) return;
-  AttributeList exact;
-  if (address) exact.Text(ATTRIBUTE_ADDRESS, symbol.address);
-  if (block_type) exact.Text(ATTRIBUTE_BLOCKTYPE, symbol.block_type);
-  ThrowIfFailed(table_->UpdateSymbol(name.Get(), *exact.Identifiers(), *exact.Values()),
+  AttributeArrays exact;
+  if (address) exact.Add(ATTRIBUTE_ADDRESS, TextValue(symbol.address));
+  if (block_type) exact.Add(ATTRIBUTE_BLOCKTYPE, TextValue(symbol.block_type));
+  const auto [exact_ids, exact_values] = exact.Arrays();
+  ThrowIfFailed(table_->UpdateSymbol(name.Get(), *exact_ids, *exact_values),
                 "cannot write the address of the symbol " + symbol.name + " of the resource " + resource_, server_);
 }
 
@@ -154,18 +111,20 @@ void SymbolMapper::Change(const mapping::SymbolDescription& symbol, const Symbol
     Add(symbol, place);
     return;
   }
-  AttributeList update;
-  update.Date(ATTRIBUTE_TIMESTAMP, run_stamp_);
-  if (symbol.data_type != stored.data_type) update.Long(ATTRIBUTE_DATATYPE, symbol.data_type);
-  if (symbol.access != stored.access) update.Long(ATTRIBUTE_ACCESS, symbol.access);
-  if (symbol.visible != stored.visible) update.Long(ATTRIBUTE_VISIBLE, symbol.visible);
-  if (symbol.source != stored.source) update.Long(ATTRIBUTE_SOURCE, symbol.source);
-  if (symbol.eu_hi != stored.eu_high) update.Double(ATTRIBUTE_EUHI, symbol.eu_hi);
-  if (symbol.eu_lo != stored.eu_low) update.Double(ATTRIBUTE_EULO, symbol.eu_lo);
-  if (!SameText(symbol.address, stored.address)) update.Text(ATTRIBUTE_ADDRESS, symbol.address);
-  if (!SameText(symbol.connection, stored.connection)) update.Text(ATTRIBUTE_CONNECTION, symbol.connection);
-  if (!SameText(symbol.block_type, stored.block_type)) update.Text(ATTRIBUTE_BLOCKTYPE, symbol.block_type);
-  ThrowIfFailed(table_->UpdateSymbol(name.Get(), *update.Identifiers(), *update.Values()),
+  AttributeArrays update;
+  update.Add(ATTRIBUTE_TIMESTAMP, DateVariant(run_stamp_));
+  if (symbol.data_type != stored.data_type)
+    update.Add(ATTRIBUTE_DATATYPE, tf::Variant(static_cast<LONG>(symbol.data_type)));
+  if (symbol.access != stored.access) update.Add(ATTRIBUTE_ACCESS, tf::Variant(static_cast<LONG>(symbol.access)));
+  if (symbol.visible != stored.visible) update.Add(ATTRIBUTE_VISIBLE, tf::Variant(static_cast<LONG>(symbol.visible)));
+  if (symbol.source != stored.source) update.Add(ATTRIBUTE_SOURCE, tf::Variant(static_cast<LONG>(symbol.source)));
+  if (symbol.eu_hi != stored.eu_high) update.Add(ATTRIBUTE_EUHI, tf::Variant(symbol.eu_hi));
+  if (symbol.eu_lo != stored.eu_low) update.Add(ATTRIBUTE_EULO, tf::Variant(symbol.eu_lo));
+  if (!SameText(symbol.address, stored.address)) update.Add(ATTRIBUTE_ADDRESS, TextValue(symbol.address));
+  if (!SameText(symbol.connection, stored.connection)) update.Add(ATTRIBUTE_CONNECTION, TextValue(symbol.connection));
+  if (!SameText(symbol.block_type, stored.block_type)) update.Add(ATTRIBUTE_BLOCKTYPE, TextValue(symbol.block_type));
+  const auto [update_ids, update_values] = update.Arrays();
+  ThrowIfFailed(table_->UpdateSymbol(name.Get(), *update_ids, *update_values),
                 "cannot change the symbol " + symbol.name + " of the resource " + resource_, server_);
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tfplatform/com/unique_bstr.h"
-#include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_variant.h"
+#include "tools/tagfile/attribute_arrays.h"
 #include "tools/tagfile/commands.h"
 #include "tools/tagfile/iso_date.h"
 #include "tools/tagfile/json_writer.h"
@@ -32,43 +32,18 @@ namespace {
 
 // The columns the options name, as pairs of attribute identifiers and
 // values, with the JSON key of each.
+// The columns given, with the word each goes by in --json.
 struct Attributes {
-  std::vector<LONG> ids;
-  std::vector<tf::Variant> values;
+  AttributeArrays arrays;
   std::vector<std::string> keys;
 
   void Add(LONG id, tf::Variant value, const char* key) {
-    if (value.Type() == VT_EMPTY) throw std::bad_alloc();
-    ids.push_back(id);
-    values.push_back(std::move(value));
+    arrays.Add(id, std::move(value));
     keys.emplace_back(key);
   }
-  bool Empty() const { return ids.empty(); }
-
-  // The two arrays the symbol table takes, both from 0.
-  std::pair<tf::Variant, tf::Variant> Arrays() const {
-    const auto count = static_cast<ULONG>(ids.size());
-    tf::SafeArray id_array = tf::SafeArray::CreateVector(VT_I4, 0, count);
-    tf::SafeArray value_array = tf::SafeArray::CreateVector(VT_VARIANT, 0, count);
-    if (!id_array || !value_array) throw std::bad_alloc();
-    for (ULONG i = 0; i < count; ++i) {
-      LONG index = static_cast<LONG>(i);
-      LONG id = ids[i];
-      // Both copy the element.
-      ThrowIfFailed(SafeArrayPutElement(id_array.Get(), &index, &id), "cannot build the attribute arrays");
-      ThrowIfFailed(SafeArrayPutElement(value_array.Get(), &index, const_cast<VARIANT*>(values[i].Get())),
-                    "cannot build the attribute arrays");
-    }
-    return {tf::Variant(std::move(id_array)), tf::Variant(std::move(value_array))};
-  }
+  bool Empty() const { return arrays.Empty(); }
+  std::pair<tf::Variant, tf::Variant> Arrays() const { return arrays.Arrays(); }
 };
-
-tf::Variant DateVariant(DATE date) {
-  tf::Variant value;
-  value.Put()->vt = VT_DATE;
-  value.Get()->date = date;
-  return value;
-}
 
 // The columns given on the command line, checked before the file is opened.
 Attributes AttributesFromOptions(const Arguments& args) {
