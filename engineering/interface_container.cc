@@ -1,6 +1,7 @@
 #include "engineering/interface_container.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -31,9 +32,15 @@ tf::ComPtr<InterfaceContainer> InterfaceContainer::CreateRoot(CTFBlock* block) n
 InterfaceContainer::InterfaceContainer(CTFBlock* block, InterfaceContainer* parent) noexcept
     : block_(block), parent_(parent) {}
 
-// A container goes only once nothing holds it, its parent's child list
-// included; the children it still lists lose their link to it.
-InterfaceContainer::~InterfaceContainer() { Invalidate(); }
+// A container goes only once nothing holds it, its children included: it
+// lists none by now. It leaves its parent's list unless that was dropped.
+InterfaceContainer::~InterfaceContainer() {
+  if (!parent_) return;
+  std::vector<InterfaceContainer*>& siblings = parent_->children_;
+  // Containers mostly go in the reverse order of their making.
+  const auto listed = std::find(siblings.rbegin(), siblings.rend(), this);
+  if (listed != siblings.rend()) siblings.erase(std::next(listed).base());
+}
 
 STDMETHODIMP InterfaceContainer::QueryInterface(REFIID riid, void** ppvObject) {
   if (ppvObject == nullptr) return E_POINTER;
@@ -55,12 +62,16 @@ STDMETHODIMP_(ULONG) InterfaceContainer::Release() {
 }
 
 void InterfaceContainer::Invalidate() noexcept {
+  // Children let go of this container as they are invalidated: it stays
+  // until the walk below is done.
+  ++references_;
   invalid_ = true;
   block_ = nullptr;
-  parent_ = nullptr;
-  std::vector<Child> children = std::move(children_);
+  std::vector<InterfaceContainer*> children = std::move(children_);
   children_.clear();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) it->container->Invalidate();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->Invalidate();
+  const tf::ComPtr<InterfaceContainer> parent = std::move(parent_);
+  Release();
 }
 
 CTFResource* InterfaceContainer::Resource() const noexcept {
@@ -83,8 +94,8 @@ STDMETHODIMP InterfaceContainer::get_Parent(ITFInterface2** pVal) {
     if (pVal == nullptr) return E_POINTER;
     *pVal = nullptr;
     if (invalid_) return E_FAIL;
-    if (parent_ != nullptr) {
-      *pVal = parent_;
+    if (parent_) {
+      *pVal = parent_.Get();
       (*pVal)->AddRef();
     }
     return S_OK;
@@ -125,11 +136,7 @@ HRESULT InterfaceContainer::Append(NewMember& member, LONG level, const VARIANT&
     AppendMember(*resource, member, bounds);
     scope.Commit();
     if (child) {
-      // After every entry whose offset is not greater: equal offsets keep
-      // the order they were made in.
-      const auto place = std::upper_bound(children_.begin(), children_.end(), member.offset,
-                                          [](LONG offset, const Child& entry) { return offset < entry.offset; });
-      children_.insert(place, Child{member.offset, std::move(child)});
+      children_.push_back(child.Get());
     }
     return S_OK;
   } catch (...) {

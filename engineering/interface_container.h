@@ -5,11 +5,15 @@
 // offset they are given, always at the end of the resource's Structure
 // table.
 //
-// It links to its block object and to its parent container without a
-// reference; its child list holds one reference on each container AddStruct
-// made on it. Invalidate (the block deleted, detached or gone) marks the
-// whole tree below invalid for good and drops every link, so that a
-// container a client still holds answers E_FAIL and reaches nothing freed.
+// It links to its block object without a reference and holds one on its
+// parent container, so that a container's parent lives as long as it does.
+// Its child list holds no reference: a container AddStruct made lives while
+// a client holds it (or a container below it), and leaves its parent's list
+// when it goes; no call hands out a child again, so one that no client
+// holds is of no use to keep. Invalidate (the block deleted, detached or
+// gone) marks the whole tree below invalid for good and drops every link,
+// so that a container a client still holds answers E_FAIL and reaches
+// nothing freed.
 #pragma once
 
 #include <vector>
@@ -55,11 +59,6 @@ class InterfaceContainer final : public tf::DualInterface<ITFInterface2> {
   bool IsInvalid() const noexcept { return invalid_; }
 
  private:
-  struct Child {
-    LONG offset;
-    tf::ComPtr<InterfaceContainer> container;
-  };
-
   InterfaceContainer(CTFBlock* block, InterfaceContainer* parent) noexcept;
   ~InterfaceContainer();
 
@@ -73,9 +72,9 @@ class InterfaceContainer final : public tf::DualInterface<ITFInterface2> {
 
   ModuleObjectToken module_object_;
   ULONG references_ = 1;
-  CTFBlock* block_;              // no reference
-  InterfaceContainer* parent_;   // no reference; null for the root container
-  std::vector<Child> children_;  // by ascending offset, equal offsets in the order made
+  CTFBlock* block_;                            // no reference
+  tf::ComPtr<InterfaceContainer> parent_;      // null for the root container
+  std::vector<InterfaceContainer*> children_;  // no reference; in the order made
   bool invalid_ = false;
 };
 

@@ -8,6 +8,9 @@
 //    through Connection::Prepare; the Statement guard resets the statement
 //    (and clears its bindings) when it goes out of scope, so a read never
 //    pins a log snapshot and a DROP TABLE never meets a busy statement.
+//    The one exception is a SnapshotReader on a row: it lives inside a
+//    ReadSnapshot, whose transaction pins the snapshot anyway, on a
+//    read-only connection, which drops nothing.
 //  - Every write goes through a Statement or Exec after calling
 //    BeginWriteIfNeeded(): inside an OperationScope that starts the
 //    operation's transaction (BEGIN IMMEDIATE) at its first write; outside

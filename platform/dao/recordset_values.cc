@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/dao/cell_values.h"
 #include "platform/dao/recordset_state.h"
 #include "tfplatform/com/text.h"
 
@@ -15,35 +16,10 @@ namespace tf::dao {
 
 namespace {
 
-bool IsIntegerType(FieldType type) {
-  return type == FieldType::kBoolean || type == FieldType::kByte || type == FieldType::kInteger ||
-         type == FieldType::kLong;
-}
-
-bool IsRealType(FieldType type) {
-  return type == FieldType::kDouble || type == FieldType::kSingle || type == FieldType::kCurrency;
-}
-
-[[noreturn]] void TypeMismatch() { ThrowDaoError(ErrorNumber::kTypeMismatch, "Data type mismatch."); }
-
-// A double as an integer, rounded half away from zero.
-std::int64_t RoundToInteger(double value) {
-  const double rounded = std::round(value);
-  // 2^63 is exactly representable; anything at or beyond it does not fit.
-  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) {
-    ThrowDaoError(rs::kNumericOverflow, "Numeric field overflow.");
-  }
-  return static_cast<std::int64_t>(rounded);
-}
-
-// A REAL as SQLite writes it as text: 15 significant digits, and a decimal
-// point even when the value is whole.
-void AppendRealText(std::string& out, double value) {
-  char buffer[40];
-  int length = std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  out.append(buffer, static_cast<std::size_t>(length));
-  if (std::isfinite(value) && std::string_view(buffer).find_first_of(".e") == std::string_view::npos) out += ".0";
-}
+using rs::AppendRealText;
+using rs::IsIntegerType;
+using rs::IsRealType;
+using rs::RoundToInteger;
 
 // A cell of a column of `type` as the value the engine gives for it.
 Value CellValue(const rs::RowBlock& block, int row, int slot, FieldType type) {
@@ -231,20 +207,7 @@ std::int64_t Recordset::GetInteger(int index) {
   s.CheckedField(index);
   if (s.edit_mode != 0) return s.buffer[static_cast<std::size_t>(index)].AsInteger();
   s.RequireCurrent();
-  const rs::Cell& cell = s.window.At(s.current, index);
-  const FieldType type = s.plan->fields[static_cast<std::size_t>(index)].type;
-  switch (cell.storage) {
-    case SQLITE_NULL:
-      return 0;
-    case SQLITE_INTEGER:
-      if (IsIntegerType(type) || IsRealType(type) || type == FieldType::kDate) return cell.integer;
-      TypeMismatch();
-    case SQLITE_FLOAT:
-      if (IsIntegerType(type) || IsRealType(type) || type == FieldType::kDate) return RoundToInteger(cell.real);
-      TypeMismatch();
-    default:
-      TypeMismatch();
-  }
+  return rs::CellInteger(s.window.At(s.current, index), s.plan->fields[static_cast<std::size_t>(index)].type);
 }
 
 double Recordset::GetDouble(int index) {
@@ -252,21 +215,7 @@ double Recordset::GetDouble(int index) {
   s.CheckedField(index);
   if (s.edit_mode != 0) return s.buffer[static_cast<std::size_t>(index)].AsDouble();
   s.RequireCurrent();
-  const rs::Cell& cell = s.window.At(s.current, index);
-  const FieldType type = s.plan->fields[static_cast<std::size_t>(index)].type;
-  const bool numeric = IsIntegerType(type) || IsRealType(type) || type == FieldType::kDate;
-  switch (cell.storage) {
-    case SQLITE_NULL:
-      return 0.0;
-    case SQLITE_INTEGER:
-      if (numeric) return static_cast<double>(cell.integer);
-      TypeMismatch();
-    case SQLITE_FLOAT:
-      if (numeric) return cell.real;
-      TypeMismatch();
-    default:
-      TypeMismatch();
-  }
+  return rs::CellDouble(s.window.At(s.current, index), s.plan->fields[static_cast<std::size_t>(index)].type);
 }
 
 std::string_view Recordset::GetText(int index) {
@@ -283,13 +232,7 @@ std::string_view Recordset::GetText(int index) {
     case SQLITE_BLOB:
       return s.window.Text(cell);
     default:
-      if (IsIntegerType(type) || IsRealType(type) || type == FieldType::kDate) TypeMismatch();
-      s.scratch.clear();
-      if (cell.storage == SQLITE_INTEGER) {
-        s.scratch = std::to_string(cell.integer);
-      } else {
-        AppendRealText(s.scratch, cell.real);
-      }
+      rs::CellNumberText(cell, type, s.scratch);
       return s.scratch;
   }
 }

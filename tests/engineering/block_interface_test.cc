@@ -1,10 +1,12 @@
 // A block's interface: the containers of its member tree and the appends
 // that write its members.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "session/module_count.h"
 #include "tests/engineering/block_fixture.h"
 #include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/variant.h"
@@ -265,6 +267,39 @@ TEST_F(BlockInterfaceTest, AddStructMakesAChildContainerOfTheSameBlock) {
   ASSERT_EQ(grandchild->get_Parent(parent.Put()), S_OK);
   EXPECT_EQ(parent.Get(), child.Get());
   EXPECT_EQ(Terminal(grandchild.Get(), "u", 4), S_OK);
+}
+
+TEST_F(BlockInterfaceTest, AChildContainerLivesWhileHeldAndKeepsItsParentsUsable) {
+  const std::int32_t with_block = ModuleObjectCount();
+  // Released at once: no object is left of them.
+  for (const char* name : {"a", "b", "c"}) EXPECT_TRUE(Struct(root_.Get(), name, 2));
+  EXPECT_EQ(ModuleObjectCount(), with_block);
+
+  tf::ComPtr<ITFInterface2> grandchild;
+  ITFInterface2* made_child = nullptr;
+  {
+    tf::ComPtr<ITFInterface2> child = Struct(root_.Get(), "s", 2);
+    ASSERT_TRUE(child);
+    made_child = child.Get();
+    grandchild = Struct(child.Get(), "t", 3);
+    ASSERT_TRUE(grandchild);
+  }
+  // The client holds only the grandchild: its parent is the container made
+  // for "s", and appends through it still go to the block.
+  EXPECT_EQ(ModuleObjectCount(), with_block + 2);
+  tf::ComPtr<ITFInterface2> parent;
+  ASSERT_EQ(grandchild->get_Parent(parent.Put()), S_OK);
+  EXPECT_EQ(parent.Get(), made_child);
+  EXPECT_EQ(Terminal(parent.Get(), "u", 3), S_OK);
+  tf::ComPtr<ITFInterface2> root;
+  ASSERT_EQ(parent->get_Parent(root.Put()), S_OK);
+  EXPECT_EQ(root.Get(), root_.Get());
+  EXPECT_NE(MemberRows().find("u"), std::string::npos);
+
+  parent.Reset();
+  grandchild.Reset();
+  root.Reset();
+  EXPECT_EQ(ModuleObjectCount(), with_block);
 }
 
 TEST_F(BlockInterfaceTest, TimeStampIsNotProvidedAndInsertSymbolNotYet) {

@@ -14,17 +14,12 @@ constexpr const char* kStructureColumns =
 enum BoundsColumn { kBoundsId, kDimension, kLowBound, kHighBound };
 constexpr const char* kBoundsColumns = "[ID], [Dimension], [Low Bound], [High Bound]";
 
-// A member whose own members are still being read, at its Level.
-struct OpenMember {
-  std::int64_t level;
-  MemberDescription member;
-};
-
 }  // namespace
 
-TopLevelRows ReadTopLevelRows(tf::dao::Database& database, const std::string& resource) {
+TopLevelRows ReadTopLevelRows(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database,
+                              const std::string& resource) {
   TopLevelRows found;
-  TableRows rows(database, "Structure " + resource, "[ID], [Block Type], [Symbol Name]", 0, "[Level] = 1");
+  TableRows rows(snapshot, database, "Structure " + resource, "[ID], [Block Type], [Symbol Name]", 0, "[Level] = 1");
   for (; !rows.AtEnd(); rows.Next()) {
     TopLevelRow row{rows.Integer(0), std::string(rows.Text(2))};
     const std::string_view block_type = rows.Text(1);
@@ -45,9 +40,9 @@ const TopLevelRow* FindTopLevelRow(const TopLevelRows& rows, const std::string& 
   return &at->second.front();
 }
 
-BlockTrees::BlockTrees(tf::dao::Database& database, const std::string& resource)
-    : structure_(database, "Structure " + resource, kStructureColumns, kId),
-      bounds_(database, "Bounds " + resource, kBoundsColumns, kBoundsId) {}
+BlockTrees::BlockTrees(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database, const std::string& resource)
+    : structure_(snapshot, database, "Structure " + resource, kStructureColumns, kId),
+      bounds_(snapshot, database, "Bounds " + resource, kBoundsColumns, kBoundsId) {}
 
 void BlockTrees::Seek(std::int64_t top_id) {
   const std::string id = std::to_string(top_id);
@@ -71,28 +66,34 @@ void BlockTrees::Read(std::int64_t top_id, BlockDescription& block) {
   // tree's top-level row when the blocks follow each other in the table.
   if (structure_.AtEnd() || structure_.Integer(kId) != top_id) Seek(top_id);
   block.size = static_cast<int>(structure_.Integer(kSize));
-  block.members.clear();
-  std::vector<OpenMember> open;
+  // The members are written over the ones the previous tree left, so that
+  // trees of a like shape reuse their texts' and lists' room; each list is
+  // cut to what was read when its last member is done.
+  open_.clear();
+  open_.push_back({&block.members, 0, 1});
   auto close_last = [&] {
-    MemberDescription done = std::move(open.back().member);
-    open.pop_back();
-    (open.empty() ? block.members : open.back().member.members).push_back(std::move(done));
+    open_.back().members->resize(open_.back().used);
+    open_.pop_back();
   };
   for (structure_.Next(); !structure_.AtEnd(); structure_.Next()) {
     const std::int64_t level = structure_.Integer(kLevel);
     if (level <= 1) break;
-    while (!open.empty() && open.back().level >= level) close_last();
-    MemberDescription member;
+    while (open_.back().level >= level) close_last();
+    OpenList& list = open_.back();
+    MemberDescription& member =
+        list.used < list.members->size() ? (*list.members)[list.used] : list.members->emplace_back();
+    ++list.used;
     structure_.ReadText(kSymbolName, member.name);
     member.data_type = static_cast<int>(structure_.Integer(kDataType));
     member.offset = static_cast<int>(structure_.Integer(kOffset));
     member.size = static_cast<int>(structure_.Integer(kSize));
     structure_.ReadText(kBlockType, member.type_name);
     structure_.ReadText(kConnection, member.connection);
+    member.dimensions.clear();
     ReadDimensions(structure_.Integer(kId), member.dimensions);
-    open.push_back({level, std::move(member)});
+    open_.push_back({&member.members, 0, level});
   }
-  while (!open.empty()) close_last();
+  while (!open_.empty()) close_last();
 }
 
 }  // namespace mapping

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tfplatform/dao/database.h"
+#include "tfplatform/dao/read_snapshot.h"
 #include "tools/mapping/description.h"
 #include "tools/mapping/table_rows.h"
 
@@ -22,7 +23,8 @@ struct TopLevelRow {
   std::string symbol_name;
 };
 using TopLevelRows = std::map<std::string, std::vector<TopLevelRow>, std::less<>>;
-TopLevelRows ReadTopLevelRows(tf::dao::Database& database, const std::string& resource);
+TopLevelRows ReadTopLevelRows(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database,
+                              const std::string& resource);
 
 // The top-level row of the block with this Block Type and tag name: the one
 // whose Symbol Name is the tag name, else the first; null when none.
@@ -31,7 +33,7 @@ const TopLevelRow* FindTopLevelRow(const TopLevelRows& rows, const std::string& 
 
 class BlockTrees {
  public:
-  BlockTrees(tf::dao::Database& database, const std::string& resource);
+  BlockTrees(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database, const std::string& resource);
 
   // Sets the block's size and members from the tree whose top-level row has
   // the ID `top_id`: the rows after it at Levels above 1, up to the next row
@@ -42,8 +44,17 @@ class BlockTrees {
   void Seek(std::int64_t top_id);
   void ReadDimensions(std::int64_t id, std::vector<Dimension>& dimensions);
 
+  // A list of members still being read: the block's, or the members of a
+  // member at `level`; `used` of its entries hold this tree's members.
+  struct OpenList {
+    std::vector<MemberDescription>* members;
+    std::size_t used;
+    std::int64_t level;
+  };
+
   TableRows structure_;
   TableRows bounds_;
+  std::vector<OpenList> open_;
   bool bounds_left_ = true;  // false once a seek found no Bounds row at or after its ID
 };
 

@@ -5,8 +5,8 @@
 
 namespace mapping {
 
-TableRows::TableRows(tf::dao::Database& database, std::string table, std::string_view columns, int key_column,
-                     std::string_view where)
+TableRows::TableRows(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database, std::string table,
+                     std::string_view columns, int key_column, std::string_view where)
     : table_(std::move(table)), key_column_(key_column) {
   // The bracketed form has no escape: a name holding a bracket (which no
   // name the server makes holds) is refused rather than placed into SQL.
@@ -15,12 +15,7 @@ TableRows::TableRows(tf::dao::Database& database, std::string table, std::string
   }
   std::string source = "SELECT " + std::string(columns) + " FROM [" + table_ + "]";
   if (!where.empty()) source += " WHERE " + std::string(where);
-  rows_ = database.OpenRecordset(source, tf::dao::dbOpenDynaset, tf::dao::dbForwardOnly);
-  if (!rows_->IsEOF()) rows_->MoveFirst();
-}
-
-TableRows::~TableRows() {
-  if (rows_) rows_->Close();
+  rows_ = std::make_unique<tf::dao::SnapshotReader>(snapshot, database, source);
 }
 
 std::string_view TableRows::Text(int column) {

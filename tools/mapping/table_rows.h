@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "tfplatform/dao/database.h"
-#include "tfplatform/dao/recordset.h"
+#include "tfplatform/dao/read_snapshot.h"
+#include "tfplatform/dao/snapshot_reader.h"
 #include "tools/mapping/description.h"
 
 namespace mapping {
@@ -17,17 +18,17 @@ namespace mapping {
 class TableRows {
  public:
   // Opens "SELECT <columns> FROM [<table>] [WHERE <where>]" (primary-key
-  // order) on its first row. `key_column` (an index into `columns`) names a
-  // row in messages. Raises ExportError for a table name the brackets cannot
-  // hold, DaoError when the table cannot be read.
-  TableRows(tf::dao::Database& database, std::string table, std::string_view columns, int key_column,
-            std::string_view where = {});
-  ~TableRows();
+  // order) on its first row, read as `snapshot` sees the database; the walk
+  // must end before the snapshot does. `key_column` (an index into
+  // `columns`) names a row in messages. Raises ExportError for a table name
+  // the brackets cannot hold, DaoError when the table cannot be read.
+  TableRows(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database, std::string table,
+            std::string_view columns, int key_column, std::string_view where = {});
   TableRows(const TableRows&) = delete;
   TableRows& operator=(const TableRows&) = delete;
 
   const std::string& Table() const { return table_; }
-  bool AtEnd() const { return rows_->IsEOF(); }
+  bool AtEnd() const { return rows_->AtEnd(); }
   void Next() { rows_->MoveNext(); }
   // Places the walk on the first row from here on that `filter` matches, or
   // answers false and leaves it where it was.
@@ -48,7 +49,7 @@ class TableRows {
 
   std::string table_;
   int key_column_;
-  std::unique_ptr<tf::dao::Recordset> rows_;
+  std::unique_ptr<tf::dao::SnapshotReader> rows_;
 };
 
 }  // namespace mapping

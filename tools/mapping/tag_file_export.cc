@@ -19,9 +19,9 @@ constexpr std::string_view kTrue = "True";
 
 enum ResourceColumn { kResourceId, kVextPath, kDcomAddress, kInstanceName, kMoniker, kVersion, kDefaultResource };
 
-std::vector<ResourceDescription> ReadResources(tf::dao::Database& database) {
+std::vector<ResourceDescription> ReadResources(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database) {
   std::vector<ResourceDescription> resources;
-  TableRows rows(database, "Resource",
+  TableRows rows(snapshot, database, "Resource",
                  "[Resource ID], [Vext Path], [DCOM Address], [Instance Name], [Moniker], [Version], "
                  "[Default Resource]",
                  kResourceId);
@@ -49,8 +49,9 @@ ResourceDescription PickResource(std::vector<ResourceDescription>& resources, co
   throw ExportError(ExportError::Kind::kNoSuchResource, "no resource " + wanted + " in " + path);
 }
 
-void ReadConnections(tf::dao::Database& database, ResourceDescription& resource) {
-  TableRows rows(database, "Connection " + resource.name, "[Connection], [Default Connection]", 0);
+void ReadConnections(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database,
+                     ResourceDescription& resource) {
+  TableRows rows(snapshot, database, "Connection " + resource.name, "[Connection], [Default Connection]", 0);
   for (; !rows.AtEnd(); rows.Next()) {
     ConnectionDescription connection;
     rows.ReadText(0, connection.name);
@@ -72,9 +73,9 @@ enum SymbolColumn {
   kEuLo,
 };
 
-void ExportSymbols(tf::dao::Database& database, const std::string& path, const std::string& resource,
-                   DescriptionSink& sink) {
-  TableRows rows(database, "Tag List " + resource,
+void ExportSymbols(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database, const std::string& path,
+                   const std::string& resource, DescriptionSink& sink) {
+  TableRows rows(snapshot, database, "Tag List " + resource,
                  "[Symbol Name], [Data Type], [Block Type], [Address], [Source], [Connection], [Visible], "
                  "[Access], [EUHi], [EULo]",
                  kSymbolName);
@@ -96,11 +97,11 @@ void ExportSymbols(tf::dao::Database& database, const std::string& path, const s
   }
 }
 
-void ExportBlocks(tf::dao::Database& database, const std::string& path, const std::string& resource,
-                  DescriptionSink& sink) {
-  const TopLevelRows top_level_rows = ReadTopLevelRows(database, resource);
-  BlockTrees trees(database, resource);
-  TableRows rows(database, "Block " + resource, "[Block Type], [Symbol Name]", 0);
+void ExportBlocks(const tf::dao::ReadSnapshot& snapshot, tf::dao::Database& database, const std::string& path,
+                  const std::string& resource, DescriptionSink& sink) {
+  const TopLevelRows top_level_rows = ReadTopLevelRows(snapshot, database, resource);
+  BlockTrees trees(snapshot, database, resource);
+  TableRows rows(snapshot, database, "Block " + resource, "[Block Type], [Symbol Name]", 0);
   const InputPlace place{path, rows.Table()};
   BlockDescription block;
   for (; !rows.AtEnd(); rows.Next()) {
@@ -122,17 +123,17 @@ void ExportTagFile(const std::string& path, const std::optional<std::string>& re
   ReadOnlyFile file(path);
   tf::dao::Database& database = file.Database();
   const tf::dao::ReadSnapshot snapshot(database);
-  std::vector<ResourceDescription> resources = ReadResources(database);
+  std::vector<ResourceDescription> resources = ReadResources(snapshot, database);
   if (resource) {
     ResourceDescription picked = PickResource(resources, *resource, path);
     resources.clear();
     resources.push_back(std::move(picked));
   }
   for (ResourceDescription& described : resources) {
-    ReadConnections(database, described);
+    ReadConnections(snapshot, database, described);
     sink.OnResource(described, InputPlace{path, "Resource"});
-    ExportSymbols(database, path, described.name, sink);
-    ExportBlocks(database, path, described.name, sink);
+    ExportSymbols(snapshot, database, path, described.name, sink);
+    ExportBlocks(snapshot, database, path, described.name, sink);
   }
   sink.OnEnd();
 }

@@ -15,6 +15,7 @@ TFPLATFORM_EXPORTS_BEGIN
 namespace tf::dao {
 
 class Database;
+class SnapshotReader;
 
 // From construction to destruction every read of the database (record sets,
 // counts, the catalog) sees it as it stood when the snapshot began, whatever
@@ -34,6 +35,7 @@ class ReadSnapshot {
   ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
  private:
+  friend class SnapshotReader;
   std::shared_ptr<Connection> connection_;
 };
 
