@@ -84,6 +84,35 @@ const auto kCommands = std::to_array<Command>({
      {{"FILE", Kind::kPositional, "", "the tag file to look in"},
       {"NAME", Kind::kPositional, "", "the item's full element name"}},
      RunAttrs},
+    {"get",
+     "get FILE POSITION",
+     "show the properties of an element of the tree",
+     "Shows Visible, Access, Address and Connection of the element at POSITION, the\n"
+     "tree cursor of an editing tool: the elements joined by /, e.g. PLC1/DB1/a (a\n"
+     "resource, a symbol, a member of a block symbol's tree; empty for the root). A\n"
+     "symbol of a block reads from the top row of its tree. At the root and at a\n"
+     "resource no row holds them: the levels' values are shown, and Connection is\n"
+     "the resource's default connection.",
+     {{"FILE", Kind::kPositional, "", "the tag file to look in"},
+      {"POSITION", Kind::kPositional, "", "the element, e.g. PLC1/DB1/a"}},
+     RunElementGet},
+    {"set",
+     "set FILE POSITION [--visible yes|no] [--access r|w|rw] [--address A]\n"
+     "                        [--connection C]",
+     "change the properties of an element of the tree",
+     "Changes the properties of the element at POSITION (as for 'tagfile get') that\n"
+     "the options name, each in one operation, and shows them afterwards; should one\n"
+     "fail, those before it stay. A symbol's row and the top row of its tree change\n"
+     "together; --visible also changes every member below the element. At the root\n"
+     "and at a resource nothing is kept, and an address is refused; a symbolic\n"
+     "resource's addresses are not set here.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"POSITION", Kind::kPositional, "", "the element, e.g. PLC1/DB1/a"},
+      {"--visible", Kind::kText, "yes|no", "whether the name space shows the element"},
+      {"--access", Kind::kText, "r|w|rw", "readable, writable or both"},
+      {"--address", Kind::kText, "A", "the controller address"},
+      {"--connection", Kind::kText, "C", "the connection the element is read over"}},
+     RunElementSet},
     {"register",
      "register MODULE...",
      "register component modules in the registry",

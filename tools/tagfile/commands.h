@@ -66,6 +66,8 @@ int RunLookupTable(const Invocation& call);
 int RunLookup(const Invocation& call);
 int RunBrowse(const Invocation& call);
 int RunAttrs(const Invocation& call);
+int RunElementGet(const Invocation& call);
+int RunElementSet(const Invocation& call);
 int RunRegister(const Invocation& call);
 int RunResources(const Invocation& call);
 int RunResourceAdd(const Invocation& call);

@@ -7,7 +7,7 @@ _tagfile() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="create info generate lookup-table lookup browse attrs register resources resource connections"
+  local commands="create info generate lookup-table lookup browse attrs get set register resources resource connections"
   commands+=" connection symbols symbol blocks block member map export"
   local groups="resource|connection|symbol|block|member"
   local common="--json --module --help"
@@ -96,6 +96,7 @@ _tagfile() {
     create) options+=" --force" ;;
     generate) options+=" --size --seed --resources --symbolic --symbols --blocks --members --generator" ;;
     browse) options+=" --tree" ;;
+    set) options+=" --visible --access --address --connection" ;;
     "resource add") options+=" --vext-path --dcom-address --instance --connection" ;;
     "resource set") options+=" --vext-path --dcom-address --instance --moniker --version --timestamp --dirty" ;;
     "symbol add" | "symbol set") options+=" $symbol_columns" ;;

@@ -40,9 +40,9 @@ using ::testing::UnorderedElementsAre;
 
 TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile "),
-              ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register",
-                          "resources", "resource", "connections", "connection", "symbols", "symbol", "blocks", "block",
-                          "member", "map", "export"));
+              ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "get", "set",
+                          "register", "resources", "resource", "connections", "connection", "symbols", "symbol",
+                          "blocks", "block", "member", "map", "export"));
   EXPECT_THAT(Complete("tagfile resource "), ElementsAre("add", "set", "delete", "default"));
   EXPECT_THAT(Complete("tagfile --json connection de"), ElementsAre("delete", "default"));
   EXPECT_THAT(
@@ -65,6 +65,8 @@ TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile export f.ssd --format "), ElementsAre("json", "csv"));
   EXPECT_THAT(Complete("tagfile export f.ssd --output "), ElementsAre("FILE"));
   EXPECT_THAT(Complete("tagfile export f.ssd --resource "), ElementsAre());
+  EXPECT_THAT(Complete("tagfile set f.ssd PLC1/DB1 --visible "), ElementsAre("yes", "no"));
+  EXPECT_THAT(Complete("tagfile set f.ssd PLC1/DB1 --a"), ElementsAre("--access", "--address"));
 }
 
 TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
@@ -76,6 +78,8 @@ TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
                                     "lookup",
                                     "browse",
                                     "attrs",
+                                    "get",
+                                    "set",
                                     "register",
                                     "resources",
                                     "resource add",
