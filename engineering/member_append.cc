@@ -1,12 +1,14 @@
 #include "engineering/member_append.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "engineering/block_rows.h"
 #include "engineering/caught_status.h"
 #include "engineering/lock_wait.h"
 #include "engineering/resource_object.h"
+#include "tfplatform/dao/database.h"
 #include "tfplatform/dao/write_transaction.h"
 #include "tfserver/constants.h"
 
@@ -20,13 +22,20 @@ SHORT Low16Bits(LONG value) { return static_cast<SHORT>(static_cast<std::uint16_
 }  // namespace
 
 LONG AppendMember(CTFResource& resource, const NewMember& member, std::span<const ArrayDimension> dimensions) {
+  tf::dao::Database& database = *resource.GetDatabase();
   // The member row and its Bounds rows go together; a member without
   // dimensions is one insert, all or nothing by itself, and spares the
   // savepoint.
   std::optional<tf::dao::WriteTransaction> write;
-  if (!dimensions.empty()) write.emplace(*resource.GetDatabase(), kEngineeringLockWait);
+  if (!dimensions.empty()) write.emplace(database, kEngineeringLockWait);
+  // The lock is taken before the ID is chosen: from here on only this
+  // connection can change the table until the write ends.
+  const bool locked = database.BeginWrite(kEngineeringLockWait);
+  NextMemberId& next = resource.NextMemberIdAfterAppend();
   CStructureRecordSet& rows = resource.StructureRows();
-  const LONG id = NextStructureId(rows, 1);
+  const LONG id =
+      locked && next.known && next.change_counter == database.ChangeCounter() ? next.id : NextStructureId(rows, 1);
+  next.known = false;
   try {
     rows.AddNew();
     rows.m_ID = id;
@@ -66,7 +75,13 @@ LONG AppendMember(CTFResource& resource, const NewMember& member, std::span<cons
       throw;
     }
   }
+  // Read while the lock is still held: a commit of another connection after
+  // the savepoint's own commit must still move the counter past this value.
+  const std::uint64_t written = locked ? database.ChangeCounter() : 0;
   if (write) write->Commit();
+  // The table now holds a row more and `id` is its highest ID, above the
+  // old count: the next ID is `id` + 1 by either bound of the rule.
+  if (locked && id < std::numeric_limits<LONG>::max()) next = {true, written, id + 1};
   return id;
 }
 

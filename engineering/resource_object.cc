@@ -112,6 +112,7 @@ void CTFResource::CloseTableCursors() noexcept {
   structure_rows_.reset();
   bounds_rows_.reset();
   block_rows_.reset();
+  next_member_id_ = {};
 }
 
 CResourceRecordSet& CTFResource::ResourceRows() { return OpenedOnce(resource_rows_, database_, {}); }

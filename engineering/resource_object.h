@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "engineering/dispatch_tables.h"
+#include "engineering/next_member_id.h"
 #include "session/module_count.h"
 #include "store/block_record_set.h"
 #include "store/bounds_record_set.h"
@@ -94,6 +95,9 @@ class CTFResource final : public tf::DualInterface<ITFResource2> {
   CStructureRecordSet& StructureRows();
   CBoundsRecordSet& BoundsRows();
   CBlockRecordSet& BlockRows();
+  // What the last member append to the resource's Structure table left for
+  // the next one.
+  NextMemberId& NextMemberIdAfterAppend() noexcept { return next_member_id_; }
 
  private:
   CTFResource(CTFResources* collection, std::string name, tf::dao::Database* database) noexcept;
@@ -128,6 +132,7 @@ class CTFResource final : public tf::DualInterface<ITFResource2> {
   std::unique_ptr<CStructureRecordSet> structure_rows_;
   std::unique_ptr<CBoundsRecordSet> bounds_rows_;
   std::unique_ptr<CBlockRecordSet> block_rows_;
+  NextMemberId next_member_id_;
 };
 
 }  // namespace tfs

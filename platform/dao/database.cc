@@ -31,6 +31,14 @@ bool Database::IsReadOnly() const { return state_->connection && state_->connect
 
 void Database::PrepareForWriting() { state_->Open().PrepareForWriting(); }
 
+bool Database::BeginWrite(std::chrono::milliseconds lock_wait) {
+  Connection& connection = state_->Open();
+  connection.BeginWriteIfNeeded(lock_wait);
+  return connection.ScopeDepth() > 0 && connection.InTransaction();
+}
+
+std::uint64_t Database::ChangeCounter() { return state_->Open().ChangeCounter(); }
+
 long Database::RecordsAffected() const { return state_->records_affected; }
 
 sqlite3* Database::Handle() const { return state_->connection ? state_->connection->Handle() : nullptr; }

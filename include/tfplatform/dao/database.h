@@ -1,6 +1,8 @@
 // An open database: schema, statements, stored queries and record sets.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +40,21 @@ class Database {
   // indexes). This does it now, for an owner that has seen that the file is
   // its own. Nothing on a read-only database.
   void PrepareForWriting();
+
+  // Inside an operation scope, starts the operation's write now, as its
+  // first write would (BEGIN IMMEDIATE, waiting up to `lock_wait` for
+  // another writer), and answers true: from here until the operation ends
+  // no other connection can change the database. Outside any scope it only
+  // checks that the database can be written and answers false (each write
+  // then commits on its own). Raises 3027 on a read-only database, 3260 when
+  // the lock is still held after the wait.
+  bool BeginWrite(std::chrono::milliseconds lock_wait);
+  // A number that moves whenever anything in the database may have changed
+  // since it was last read: a write through this connection (rows or schema,
+  // triggers and cascades included, a rollback) or a commit by another
+  // connection or process. Inside the write BeginWrite started it costs no
+  // query.
+  std::uint64_t ChangeCounter();
 
   // Runs an UPDATE or DELETE in the engine's dialect (a SELECT is refused).
   // `options` may hold dbFailOnError. An UPDATE over a stored query changes

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -131,6 +133,31 @@ TEST_F(CountsTest, ChangeCounterMovesWithOwnAndOtherWrites) {
   EXPECT_NE(after_other, after_own);
   db_->CreateTableDef(testing::LookupTable());  // schema only
   EXPECT_NE(connection_->ChangeCounter(), after_other);
+}
+
+TEST_F(CountsTest, ACounterReadInsideAWriteMovesOnlyWhenSomethingChangedSinceTheLastWrite) {
+  EXPECT_FALSE(db_->BeginWrite(std::chrono::milliseconds(0))) << "outside an operation each write commits alone";
+  // The counter as one operation leaves it and the next one finds it, with
+  // `between` done after the first operation's commit.
+  const auto across = [&](const std::function<void()>& between) {
+    std::uint64_t left = 0;
+    {
+      OperationScope scope(db_.get());
+      EXPECT_TRUE(db_->BeginWrite(std::chrono::milliseconds(0)));
+      db_->Execute("UPDATE [Structure P] SET Updated = 1 WHERE ID = 3", dbFailOnError);
+      left = db_->ChangeCounter();
+      scope.Commit();
+    }
+    between();
+    OperationScope scope(db_.get());
+    EXPECT_TRUE(db_->BeginWrite(std::chrono::milliseconds(0)));
+    const std::uint64_t found = db_->ChangeCounter();
+    scope.Commit();
+    return found != left;
+  };
+  EXPECT_FALSE(across([] {}));
+  EXPECT_TRUE(across([&] { testing::RawQuery(path_, "UPDATE \"Structure P\" SET Updated = 5 WHERE ID = 4"); }));
+  EXPECT_TRUE(across([&] { db_->Execute("DELETE FROM [Bounds P] WHERE ID = 7", dbFailOnError); }));
 }
 
 TEST_F(CountsTest, CatalogFollowsSchemaChangesOfOtherConnections) {
