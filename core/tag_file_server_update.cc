@@ -2,9 +2,13 @@
 // space's; the tree cursor, the element properties and the tree mutations
 // are not provided.
 #include "core/not_provided.h"
+#include "core/tag_file_deletion.h"
 #include "core/tag_file_server.h"
+#include "editing/database_copies.h"
 #include "namespace/create_lookup_table.h"
 #include "namespace/update_cycle.h"
+#include "tfplatform/activation/file_path.h"
+#include "tfplatform/com/text.h"
 
 namespace tfs {
 
@@ -34,8 +38,38 @@ STDMETHODIMP CTagFileServer2::get_Connection(BSTR* pVal) {
 }
 STDMETHODIMP CTagFileServer2::put_Connection(BSTR) { return failures_.Finish("put_Connection", NotProvided()); }
 STDMETHODIMP CTagFileServer2::GetConnections(VARIANT*) { return failures_.Finish("GetConnections", NotProvided()); }
-STDMETHODIMP CTagFileServer2::CreateDatabase(BSTR, VARIANT_BOOL) {
-  return failures_.Finish("CreateDatabase", NotProvided());
+STDMETHODIMP CTagFileServer2::CreateDatabase(BSTR DatabaseName, VARIANT_BOOL Size) {
+  const HRESULT result = CopyTagFile(DatabaseName, Size != VARIANT_FALSE);
+  // A cause number is a success code that tells a failure.
+  if (result > 0) return failures_.FinishFailed("CreateDatabase", result);
+  return failures_.Finish("CreateDatabase", result);
+}
+
+HRESULT CTagFileServer2::CopyTagFile(BSTR database_name, bool full_copy) noexcept {
+  if (database_ == nullptr) {
+    failures_.NoteCause("no tag file is open in this server object");
+    return E_NOTAGFILEOPEN;
+  }
+  // A compaction never takes a batch halfway, and closing would drop it.
+  if (batch_.IsOpen()) {
+    failures_.NoteCause("a batch is open: commit or abandon it first");
+    return E_CREATEDATABASEFAILED;
+  }
+  std::string name;
+  std::string open_file;
+  try {
+    name = tf::BstrToUtf8(database_name);
+    if (!tf::FindExistingFile(given_tag_file_path_, open_file)) open_file = given_tag_file_path_;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  CloseTagFile();
+  std::string cause;
+  const HRESULT result = WriteDatabaseCopies(open_file, name, full_copy, DeleteTagFile, cause);
+  // The copies' result stands whatever the reopening gives.
+  (void)OpenDatabase();
+  if (result != S_OK) failures_.NoteCause(cause);
+  return result;
 }
 STDMETHODIMP CTagFileServer2::AddNewBlock(BSTR) { return failures_.Finish("AddNewBlock", NotProvided()); }
 STDMETHODIMP CTagFileServer2::AddNewSymbol(BSTR, BSTR, BSTR, AccessConstants) {
