@@ -9,6 +9,7 @@
 #include "namespace/update_cycle.h"
 #include "tfplatform/activation/file_path.h"
 #include "tfplatform/com/text.h"
+#include "tfserver/status_codes.h"
 
 namespace tfs {
 
