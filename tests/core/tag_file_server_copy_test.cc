@@ -149,7 +149,7 @@ TEST_F(CopyTest, AFileThatCannotBeDeletedKeepsItsPlaceAndGivesItsCause) {
     EXPECT_EQ(Copy("copy.wsd", false), kCopyTargetHeld);
     EXPECT_EQ(Names(), (std::set<std::string>{"plant.ssd", "COPY.ssd"}));
   }
-  EXPECT_EQ(test_support::RawSql(folder_.File("COPY.ssd"), "SELECT [Resource ID] FROM Resource"), "HELD\n");
+  EXPECT_EQ(test_support::RawSql(folder_.File("COPY.ssd"), "SELECT [Resource ID] FROM Resource"), "HELD;");
   EXPECT_TRUE(IsOpenAgain());
 }
 

@@ -42,7 +42,7 @@ TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile "),
               ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "register",
                           "resources", "resource", "connections", "connection", "symbols", "symbol", "blocks", "block",
-                          "member", "map", "export"));
+                          "member", "add-node", "add-leaf", "delete", "copy", "map", "export"));
   EXPECT_THAT(Complete("tagfile resource "), ElementsAre("add", "set", "delete", "default"));
   EXPECT_THAT(Complete("tagfile --json connection de"), ElementsAre("delete", "default"));
   EXPECT_THAT(
@@ -65,6 +65,10 @@ TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile export f.ssd --format "), ElementsAre("json", "csv"));
   EXPECT_THAT(Complete("tagfile export f.ssd --output "), ElementsAre("FILE"));
   EXPECT_THAT(Complete("tagfile export f.ssd --resource "), ElementsAre());
+  EXPECT_THAT(Complete("tagfile add-leaf f.ssd R1 x --access "), ElementsAre("r", "w", "rw"));
+  // copy's --size takes no value: a file name follows it.
+  EXPECT_THAT(Complete("tagfile copy --size "), ElementsAre("FILE"));
+  EXPECT_THAT(Complete("tagfile copy f.ssd g.wsd --"), ElementsAre("--json", "--module", "--help", "--size"));
 }
 
 TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
