@@ -23,6 +23,7 @@
 #include <string>
 
 #include "core/tag_file_server_faces.h"
+#include "editing/tree_cursor.h"
 #include "namespace/name_space.h"
 #include "session/module_count.h"
 #include "session/tag_file_session.h"
@@ -216,7 +217,8 @@ class CTagFileServer2 final : public server_faces::ClassFace,
 
   tf::ComPtr<CTFResources> resources_;
   NameSpace name_space_{Session()};
-  std::string tree_cursor_;
+  // The tree cursor of IUpdate and IUpdate2, apart from the name-space position.
+  TreeCursor tree_cursor_;
   // Ended (abandoned) before the tag file is closed or opened anew.
   WriteBatch batch_;
   tf::ComPtr<IUnknown> provider_;

@@ -1,17 +1,85 @@
-// IUpdate and IUpdate2 on the server object: the update cycle is the name
-// space's; the tree cursor, the element properties and the tree mutations
-// are not provided.
+// IUpdate and IUpdate2 on the server object: the update cycle and the
+// listing at the tree cursor are the name space's; the tree cursor and the
+// element properties are the editing part's (the tree edits and the copies:
+// tag_file_server_tree_edits.cc); the bulk properties are not provided.
 #include "core/not_provided.h"
-#include "core/tag_file_deletion.h"
 #include "core/tag_file_server.h"
-#include "editing/database_copies.h"
+#include "editing/element_properties.h"
+#include "editing/resource_connections.h"
+#include "editing/tree_cursor.h"
+#include "namespace/array_conversions.h"
 #include "namespace/create_lookup_table.h"
+#include "namespace/tree_entries.h"
 #include "namespace/update_cycle.h"
-#include "tfplatform/activation/file_path.h"
 #include "tfplatform/com/text.h"
-#include "tfserver/status_codes.h"
+#include "tfplatform/com/unique_bstr.h"
 
 namespace tfs {
+
+namespace {
+
+// The property operations' view of the server object: its tag file, the
+// tree cursor and where a failure notes its cause.
+ElementAccess AccessAt(TagFileSession& session, const TreeCursor& cursor) noexcept {
+  ElementAccess access;
+  access.database = session.Database();
+  access.cursor = cursor.Text();
+  access.failures = &session.Failures();
+  return access;
+}
+
+template <class Number>
+HRESULT GetNumberProperty(const ElementAccess& access, ElementProperty property, Number* out) noexcept {
+  if (out == nullptr) return E_POINTER;
+  PropertyValue value;
+  const HRESULT status = ReadElementProperty(access, property, value);
+  if (SUCCEEDED(status)) *out = static_cast<Number>(value.number);
+  return status;
+}
+
+HRESULT PutNumberProperty(const ElementAccess& access, ElementProperty property, LONG number) noexcept {
+  PropertyValue value;
+  value.number = number;
+  return WriteElementProperty(access, property, value);
+}
+
+HRESULT GetTextProperty(const ElementAccess& access, ElementProperty property, BSTR* out) noexcept {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  PropertyValue value;
+  const HRESULT status = ReadElementProperty(access, property, value);
+  if (FAILED(status)) return status;
+  tf::Bstr text = tf::Bstr::FromUtf8(value.text);
+  if (text.IsNull()) return E_OUTOFMEMORY;
+  *out = text.Detach();
+  return status;
+}
+
+HRESULT PutTextProperty(const ElementAccess& access, ElementProperty property, BSTR text) noexcept {
+  try {
+    PropertyValue value;
+    value.text = tf::BstrToUtf8(text);
+    return WriteElementProperty(access, property, value);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+// An array of text strings from 0, or nothing for an empty list.
+HRESULT ConnectionsVariant(const ElementAccess& access, VARIANT* out) noexcept {
+  if (out == nullptr) return E_POINTER;
+  VariantClear(out);
+  std::vector<std::string> names;
+  const HRESULT status = ReadConnectionNames(access, names);
+  if (FAILED(status)) return status;
+  if (FAILED(StringArrayToVariant(names, out, false))) {
+    VariantClear(out);
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+}  // namespace
 
 STDMETHODIMP CTagFileServer2::ClearUpdateFlags() {
   return failures_.Finish("ClearUpdateFlags", update_cycle::ClearUpdateFlags(Session()));
@@ -23,68 +91,51 @@ STDMETHODIMP CTagFileServer2::CreateLookUpTable() {
   return failures_.Finish("CreateLookUpTable", tfs::CreateLookUpTable(Session()));
 }
 
-STDMETHODIMP CTagFileServer2::GetEntries(BSTR, LONG, VARIANT, LONG, INSEntries** pBrowseObject) {
-  return failures_.Finish("GetEntries", NotProvided(pBrowseObject));
+STDMETHODIMP CTagFileServer2::GetEntries(BSTR Filter, LONG Ordering, VARIANT, LONG, INSEntries** pBrowseObject) {
+  return failures_.Finish("GetEntries",
+                          ListTreeEntries(Session(), tree_cursor_.Text(), Filter, Ordering, pBrowseObject));
 }
-HRESULT CTagFileServer2::TreeChangePos(BSTR, VARIANT, LONG) noexcept {
-  return failures_.Finish("ChangePos", NotProvided());
+HRESULT CTagFileServer2::TreeChangePos(BSTR ElementName, VARIANT, LONG Direction) noexcept {
+  return failures_.Finish("ChangePos", ChangeTreeCursor(tree_cursor_, ElementName, Direction));
 }
-HRESULT CTagFileServer2::TreeGetPos(BSTR, VARIANT, BSTR* FullPath) noexcept {
-  return failures_.Finish("GetPos", NotProvided(FullPath));
+HRESULT CTagFileServer2::TreeGetPos(BSTR ElementName, VARIANT, BSTR* FullPath) noexcept {
+  return failures_.Finish("GetPos", TreeCursorPath(tree_cursor_, ElementName, FullPath));
 }
-STDMETHODIMP CTagFileServer2::get_Visible(VisibleConstants*) { return failures_.Finish("get_Visible", NotProvided()); }
-STDMETHODIMP CTagFileServer2::put_Visible(VisibleConstants) { return failures_.Finish("put_Visible", NotProvided()); }
+STDMETHODIMP CTagFileServer2::get_Visible(VisibleConstants* pVal) {
+  return failures_.Finish("get_Visible",
+                          GetNumberProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kVisible, pVal));
+}
+STDMETHODIMP CTagFileServer2::put_Visible(VisibleConstants newVal) {
+  return failures_.Finish("put_Visible",
+                          PutNumberProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kVisible, newVal));
+}
 STDMETHODIMP CTagFileServer2::get_Connection(BSTR* pVal) {
-  return failures_.Finish("get_Connection", NotProvided(pVal));
+  return failures_.Finish("get_Connection",
+                          GetTextProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kConnection, pVal));
 }
-STDMETHODIMP CTagFileServer2::put_Connection(BSTR) { return failures_.Finish("put_Connection", NotProvided()); }
-STDMETHODIMP CTagFileServer2::GetConnections(VARIANT*) { return failures_.Finish("GetConnections", NotProvided()); }
-STDMETHODIMP CTagFileServer2::CreateDatabase(BSTR DatabaseName, VARIANT_BOOL Size) {
-  const HRESULT result = CopyTagFile(DatabaseName, Size != VARIANT_FALSE);
-  // A cause number is a success code that tells a failure.
-  if (result > 0) return failures_.FinishFailed("CreateDatabase", result);
-  return failures_.Finish("CreateDatabase", result);
+STDMETHODIMP CTagFileServer2::put_Connection(BSTR newVal) {
+  return failures_.Finish("put_Connection",
+                          PutTextProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kConnection, newVal));
 }
-
-HRESULT CTagFileServer2::CopyTagFile(BSTR database_name, bool full_copy) noexcept {
-  if (database_ == nullptr) {
-    failures_.NoteCause("no tag file is open in this server object");
-    return E_NOTAGFILEOPEN;
-  }
-  // A compaction never takes a batch halfway, and closing would drop it.
-  if (batch_.IsOpen()) {
-    failures_.NoteCause("a batch is open: commit or abandon it first");
-    return E_CREATEDATABASEFAILED;
-  }
-  std::string name;
-  std::string open_file;
-  try {
-    name = tf::BstrToUtf8(database_name);
-    if (!tf::FindExistingFile(given_tag_file_path_, open_file)) open_file = given_tag_file_path_;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  CloseTagFile();
-  std::string cause;
-  const HRESULT result = WriteDatabaseCopies(open_file, name, full_copy, DeleteTagFile, cause);
-  // The copies' result stands whatever the reopening gives.
-  (void)OpenDatabase();
-  if (result != S_OK) failures_.NoteCause(cause);
-  return result;
+STDMETHODIMP CTagFileServer2::GetConnections(VARIANT* Connections) {
+  return failures_.Finish("GetConnections", ConnectionsVariant(AccessAt(Session(), tree_cursor_), Connections));
 }
-STDMETHODIMP CTagFileServer2::AddNewBlock(BSTR) { return failures_.Finish("AddNewBlock", NotProvided()); }
-STDMETHODIMP CTagFileServer2::AddNewSymbol(BSTR, BSTR, BSTR, AccessConstants) {
-  return failures_.Finish("AddNewSymbol", NotProvided());
+STDMETHODIMP CTagFileServer2::get_AccessRights(AccessConstants* pVal) {
+  return failures_.Finish("get_AccessRights",
+                          GetNumberProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kAccessRights, pVal));
 }
-STDMETHODIMP CTagFileServer2::Delete(BSTR) { return failures_.Finish("Delete", NotProvided()); }
-STDMETHODIMP CTagFileServer2::get_AccessRights(AccessConstants*) {
-  return failures_.Finish("get_AccessRights", NotProvided());
+STDMETHODIMP CTagFileServer2::put_AccessRights(AccessConstants newVal) {
+  return failures_.Finish("put_AccessRights",
+                          PutNumberProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kAccessRights, newVal));
 }
-STDMETHODIMP CTagFileServer2::put_AccessRights(AccessConstants) {
-  return failures_.Finish("put_AccessRights", NotProvided());
+STDMETHODIMP CTagFileServer2::get_Address(BSTR* pVal) {
+  return failures_.Finish("get_Address",
+                          GetTextProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kAddress, pVal));
 }
-STDMETHODIMP CTagFileServer2::get_Address(BSTR* pVal) { return failures_.Finish("get_Address", NotProvided(pVal)); }
-STDMETHODIMP CTagFileServer2::put_Address(BSTR) { return failures_.Finish("put_Address", NotProvided()); }
+STDMETHODIMP CTagFileServer2::put_Address(BSTR newVal) {
+  return failures_.Finish("put_Address",
+                          PutTextProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kAddress, newVal));
+}
 STDMETHODIMP CTagFileServer2::GetProperties(BSTR, VARIANT, LONG, VARIANT, VARIANT*, VARIANT*) {
   return failures_.Finish("GetProperties", NotProvided());
 }

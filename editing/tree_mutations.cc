@@ -5,8 +5,10 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "editing/cursor_element.h"
 #include "editing/edit_lock_wait.h"
 #include "store/block_record_set.h"
 #include "store/find_structure_path.h"
@@ -65,7 +67,7 @@ std::optional<Refusal> CheckSymbolicResource(tf::dao::Database* database, const 
 // Runs `work` as one write under the write lock: it lands whole when it
 // answers S_OK and is rolled back otherwise.
 template <typename Work>
-HRESULT RunWrite(TagFileSession& session, const char* what, Work&& work) noexcept {
+HRESULT RunWrite(TagFileSession& session, Work&& work) noexcept {
   tf::dao::Database* database = session.Database();
   if (database == nullptr) {
     session.Failures().NoteCause("no tag file is open in this server object");
@@ -85,7 +87,6 @@ HRESULT RunWrite(TagFileSession& session, const char* what, Work&& work) noexcep
       }
     }
     scope.Commit();
-    if (SUCCEEDED(result)) session.Trace("  %s done\n", what);
     return result;
   } catch (const tf::dao::DaoError& error) {
     session.Failures().NoteCause(error);
@@ -205,21 +206,20 @@ std::optional<Refusal> AddAtResource(tf::dao::Database* database, const std::str
   return std::nullopt;
 }
 
-std::optional<Refusal> AddInsideElement(tf::dao::Database* database, std::span<const std::string> path,
-                                        const NewElement& element) {
-  const std::string& resource = path[0];
+std::optional<Refusal> AddInsideElement(tf::dao::Database* database, const CursorElement& element,
+                                        const NewElement& added) {
+  const std::string& resource = element.ResourceId();
   CTagListRecordSet symbols(database);
-  symbols.Open("Select * FROM " + store::BracketedTableName(ResourceTable::kTagList, resource) + " WHERE " +
-               SymbolFilter(path[1]));
-  if (symbols.IsEOF()) return Refusal{E_FAIL, "the resource '" + resource + "' has no symbol '" + path[1] + "'"};
-
+  if (!element.FindSymbolRow(symbols)) {
+    return Refusal{E_FAIL, "the resource '" + resource + "' has no symbol '" + element.SymbolName() + "'"};
+  }
   CStructureRecordSet members(database);
-  members.Open("Select * FROM " + store::BracketedTableName(ResourceTable::kStructure, resource));
-  if (!FindStructurePath(members, path)) {
-    return Refusal{E_ENTRYNOTFOUND, "the tree of '" + path[1] + "' has no element at this position"};
+  // Below a symbol's level only a block symbol has a tree.
+  if ((element.Depth() > 2 && symbols.m_BlockType.empty()) || !element.FindStructureRow(members)) {
+    return Refusal{E_ENTRYNOTFOUND, "the tree of '" + element.SymbolName() + "' has no element at this position"};
   }
   const LONG level = members.m_Level;
-  const auto child_level = static_cast<LONG>(path.size());
+  const auto child_level = static_cast<LONG>(element.Depth());
   LONG id = 0;
   // The first row after the element's subtree takes the new row's place and
   // moves up with every row behind it.
@@ -235,20 +235,36 @@ std::optional<Refusal> AddInsideElement(tf::dao::Database* database, std::span<c
     }
     id = members.m_ID + 1;
   }
-  AddStructureRow(members, id, child_level, element);
+  AddStructureRow(members, id, child_level, added);
   return std::nullopt;
 }
 
-HRESULT AddElement(TagFileSession& session, std::span<const std::string> path, const NewElement& element,
-                   const char* what) noexcept {
-  if (element.name.empty()) {
+// The cursor split into `element`: S_OK, its failure, or `at_root` for the
+// empty cursor, the cause noted.
+HRESULT SplitCursor(TagFileSession& session, std::string_view cursor, HRESULT at_root, CursorElement& element) {
+  const HRESULT split = CursorElement::Split(cursor, element);
+  if (FAILED(split)) {
+    session.Failures().NoteCause("the tree cursor '" + std::string(cursor) + "' cannot be split into its elements");
+    return split;
+  }
+  if (element.Depth() == 0) {
+    session.Failures().NoteCause("the tree cursor stands at the root: no resource is given");
+    return at_root;
+  }
+  return S_OK;
+}
+
+HRESULT AddElement(TagFileSession& session, std::string_view cursor, const NewElement& added) {
+  CursorElement element;
+  if (const HRESULT split = SplitCursor(session, cursor, E_FAIL, element); split != S_OK) return split;
+  if (added.name.empty()) {
     session.Failures().NoteCause("the name is empty once its points, slashes and backslashes are removed");
     return E_INVALIDARG;
   }
-  return RunWrite(session, what, [&](tf::dao::Database* database) -> std::optional<Refusal> {
-    if (std::optional<Refusal> refusal = CheckSymbolicResource(database, path[0])) return refusal;
-    if (path.size() == 1) return AddAtResource(database, path[0], element);
-    return AddInsideElement(database, path, element);
+  return RunWrite(session, [&](tf::dao::Database* database) -> std::optional<Refusal> {
+    if (std::optional<Refusal> refusal = CheckSymbolicResource(database, element.ResourceId())) return refusal;
+    if (element.Depth() == 1) return AddAtResource(database, element.ResourceId(), added);
+    return AddInsideElement(database, element, added);
   });
 }
 
@@ -262,61 +278,68 @@ std::string CleanElementName(const std::string& name) {
   return cleaned;
 }
 
-HRESULT AddNode(TagFileSession& session, std::span<const std::string> path, const std::string& name) noexcept {
+HRESULT AddNode(TagFileSession& session, std::string_view cursor, const std::string& name) noexcept {
   try {
     NewElement element;
     element.name = CleanElementName(name);
     element.node = true;
-    return AddElement(session, path, element, "AddNewBlock");
+    return AddElement(session, cursor, element);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 }
 
-HRESULT AddLeaf(TagFileSession& session, std::span<const std::string> path, const std::string& name,
+HRESULT AddLeaf(TagFileSession& session, std::string_view cursor, const std::string& name,
                 const LeafColumns& leaf) noexcept {
   try {
     NewElement element;
     element.name = CleanElementName(name);
     element.leaf = leaf;
     element.leaf.address = CutText(leaf.address);
-    return AddElement(session, path, element, "AddNewSymbol");
+    return AddElement(session, cursor, element);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 }
 
-HRESULT DeleteElement(TagFileSession& session, std::span<const std::string> path, const std::string& name) noexcept {
-  return RunWrite(session, "Delete", [&](tf::dao::Database* database) -> std::optional<Refusal> {
-    const std::string& resource = path[0];
-    std::vector<std::string> target(path.begin(), path.end());
-    if (!name.empty()) target.push_back(name);
-    if (path.size() == 1) {
-      CTagListRecordSet symbols(database);
-      symbols.Open("Select * FROM " + store::BracketedTableName(ResourceTable::kTagList, resource) + "  WHERE " +
-                   SymbolFilter(name));
-      if (symbols.IsEOF()) return Refusal{E_FAIL, "the resource '" + resource + "' has no symbol '" + name + "'"};
-      symbols.Delete();
-      CBlockRecordSet blocks(database);
-      blocks.Open("Select * FROM " + store::BracketedTableName(ResourceTable::kBlock, resource) + "  WHERE " +
-                  SymbolFilter(name));
-      if (!blocks.IsEOF()) blocks.Delete();
-    }
-    CStructureRecordSet members(database);
-    members.Open("Select * FROM " + store::BracketedTableName(ResourceTable::kStructure, resource));
-    if (!FindStructurePath(members, target)) return std::nullopt;
-    const LONG first = members.m_ID;
-    // The subtree ends before the next row at the element's level or above.
-    std::string range = "[ID] >= " + std::to_string(first);
-    if (members.FindNext("[Level] <= " + std::to_string(members.m_Level))) {
-      range += " AND [ID] < " + std::to_string(members.m_ID);
-    }
-    members.Close();
-    database->Execute(
-        "DELETE FROM " + store::BracketedTableName(ResourceTable::kStructure, resource) + " WHERE " + range,
-        tf::dao::dbFailOnError);
-    return std::nullopt;
-  });
+HRESULT DeleteElement(TagFileSession& session, std::string_view cursor, const std::string& name) noexcept {
+  try {
+    CursorElement element;
+    if (const HRESULT split = SplitCursor(session, cursor, E_INVALIDARG, element); split != S_OK) return split;
+    return RunWrite(session, [&](tf::dao::Database* database) -> std::optional<Refusal> {
+      const std::string& resource = element.ResourceId();
+      std::vector<std::string> target(element.Path().begin(), element.Path().end());
+      if (!name.empty()) target.push_back(name);
+      if (element.Depth() == 1) {
+        CTagListRecordSet symbols(database);
+        symbols.Open("Select * FROM " + store::BracketedTableName(ResourceTable::kTagList, resource) + "  WHERE " +
+                     SymbolFilter(name));
+        if (symbols.IsEOF()) return Refusal{E_FAIL, "the resource '" + resource + "' has no symbol '" + name + "'"};
+        symbols.Delete();
+        CBlockRecordSet blocks(database);
+        blocks.Open("Select * FROM " + store::BracketedTableName(ResourceTable::kBlock, resource) + "  WHERE " +
+                    SymbolFilter(name));
+        if (!blocks.IsEOF()) blocks.Delete();
+      }
+      CStructureRecordSet members(database);
+      members.Open("Select * FROM " + store::BracketedTableName(ResourceTable::kStructure, resource));
+      if (!FindStructurePath(members, target)) return std::nullopt;
+      // The element and its subtree: the rows from its own up to the next
+      // one at its level or above, deleted in one statement; their Bounds
+      // rows follow through the relation's cascade.
+      std::string range = "[ID] >= " + std::to_string(members.m_ID);
+      if (members.FindNext("[Level] <= " + std::to_string(members.m_Level))) {
+        range += " AND [ID] < " + std::to_string(members.m_ID);
+      }
+      members.Close();
+      database->Execute(
+          "DELETE FROM " + store::BracketedTableName(ResourceTable::kStructure, resource) + " WHERE " + range,
+          tf::dao::dbFailOnError);
+      return std::nullopt;
+    });
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 }  // namespace tfs

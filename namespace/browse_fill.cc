@@ -5,10 +5,10 @@
 #include <string>
 
 #include "namespace/browse_entry.h"
-#include "namespace/element_name.h"
 #include "namespace/name_space_position.h"
 #include "store/bounds_record_set.h"
 #include "store/data_types.h"
+#include "store/element_name.h"
 #include "store/member_address.h"
 #include "store/resource_record_set.h"
 #include "store/sql_text.h"

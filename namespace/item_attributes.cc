@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "namespace/attribute_fill.h"
-#include "namespace/element_name.h"
 #include "namespace/lookup_table_rows.h"
 #include "namespace/name_space.h"
+#include "store/element_name.h"
 #include "store/find_structure_path.h"
 #include "store/resource_record_set.h"
 #include "store/sql_text.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "namespace/element_name.h"
+#include "store/element_name.h"
 #include "store/resource_record_set.h"
 #include "store/sql_text.h"
 #include "store/structure_record_set.h"

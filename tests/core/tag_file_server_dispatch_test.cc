@@ -179,6 +179,60 @@ TEST_F(ServerDispatchTest, CreateDatabaseWritesItsCopiesLateBoundOnBothFaces) {
   EXPECT_FALSE(std::filesystem::exists(folder_.File("SECOND.WSD")));
 }
 
+TEST_F(ServerDispatchTest, TheTreeCursorAndTheElementPropertiesAnswerLateBound) {
+  const std::string path = folder_.File("plant.ssd");
+  {
+    tag_file_test::TagFileBuilder builder(path);
+    builder.AddResource("PLC1", "C:\\prog").AddSymbol("PLC1", "Motor", "M0.0");
+  }
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
+  ASSERT_EQ(server->Open(), S_OK);
+  for (tf::ComPtr<IDispatch> face : {FaceDispatch<IUpdate>(server.Get()), FaceDispatch<IUpdate2>(server.Get())}) {
+    // Down from the root (ID left out), then the position read back.
+    ASSERT_EQ(CallByName(face.Get(), L"ChangePos", DISPATCH_METHOD, {tf::Variant(L""), Missing(), tf::Variant(0)}),
+              S_OK);
+    ASSERT_EQ(CallByName(face.Get(), L"ChangePos", DISPATCH_METHOD, {tf::Variant(L"PLC1"), Missing(), tf::Variant(1)}),
+              S_OK);
+    tf::Variant full_path;
+    ASSERT_EQ(CallByName(face.Get(), L"GetPos", DISPATCH_METHOD, {tf::Variant(L"Motor")}, &full_path), S_OK);
+    ASSERT_EQ(full_path.Type(), VT_BSTR);
+    EXPECT_EQ(std::wstring(full_path->bstrVal), L"PLC1/Motor");
+    tf::Variant listing;
+    ASSERT_EQ(CallByName(face.Get(), L"GetEntries", DISPATCH_METHOD, {tf::Variant(L"*"), tf::Variant(0x21)}, &listing),
+              S_OK);
+    EXPECT_EQ(listing.Type(), VT_DISPATCH);
+    tf::Variant connections;
+    EXPECT_EQ(CallByName(face.Get(), L"GetConnections", DISPATCH_METHOD, {}, &connections), E_FAIL);
+    EXPECT_EQ(LastFailureText(server.Get()),
+              "GetConnections failed (0x80004005): the resource 'PLC1' has no connections");
+  }
+  tf::ComPtr<IDispatch> update = FaceDispatch<IUpdate>(server.Get());
+  ASSERT_EQ(CallByName(update.Get(), L"ChangePos", DISPATCH_METHOD, {tf::Variant(L"Motor"), Missing(), tf::Variant(1)}),
+            S_OK);
+  const struct {
+    const wchar_t* name;
+    tf::Variant value;
+  } properties[] = {{L"Visible", tf::Variant(1)},
+                    {L"AccessRights", tf::Variant(2)},
+                    {L"Connection", tf::Variant(L"CON9")},
+                    {L"Address", tf::Variant(L"M1.0")}};
+  for (const auto& p : properties) {
+    SCOPED_TRACE(std::string(p.name, p.name + wcslen(p.name)));
+    ASSERT_EQ(CallByName(update.Get(), p.name, DISPATCH_PROPERTYPUT, {p.value}), S_OK);
+    tf::Variant read;
+    ASSERT_EQ(CallByName(update.Get(), p.name, DISPATCH_PROPERTYGET, {}, &read), S_OK);
+    ASSERT_EQ(read.Type(), p.value.Type());
+    if (read.Type() == VT_BSTR) {
+      EXPECT_EQ(std::wstring(read->bstrVal), std::wstring(p.value->bstrVal));
+    } else {
+      EXPECT_EQ(read->lVal, p.value->lVal);
+    }
+  }
+  EXPECT_EQ(CallByName(update.Get(), L"Visible", DISPATCH_PROPERTYPUT, {tf::Variant(3)}), E_INVALIDARG);
+  EXPECT_EQ(LastFailureText(server.Get()).rfind("put_Visible failed (0x80070057)", 0), 0u);
+}
+
 TEST_F(ServerDispatchTest, TagFileIsReadAndWrittenLateBound) {
   tf::ComPtr<ITFEngineer2> server = NewServer();
   tf::ComPtr<IDispatch> engineer = FaceDispatch<ITFEngineer2>(server.Get());

@@ -192,15 +192,17 @@ TEST_F(ServerObjectTest, TheServerNamePoolIsEmptiedAndTheEngineShutDownOnlyWhenT
   EXPECT_EQ(RecordedWaits(), (std::vector<std::chrono::milliseconds>{kEngineShutdownWait, kCloseWait}));
 }
 
-TEST_F(ServerObjectTest, OperationsOfTheLaterPartsAnswerNotImplementedAndClearTheirOutParameters) {
+TEST_F(ServerObjectTest, ANewObjectsTreeCursorIsTheRootAndTypeInformationIsNotOffered) {
   tf::ComPtr<ITFEngineer2> server = NewServer();
   tf::ComPtr<IUpdate2> update2;
   ASSERT_EQ(server.As(update2), S_OK);
   BSTR path = reinterpret_cast<BSTR>(1);
   VARIANT none;
   VariantInit(&none);
-  EXPECT_EQ(update2->GetPos(nullptr, none, &path), E_NOTIMPL);
-  EXPECT_EQ(path, nullptr);
+  EXPECT_EQ(update2->GetPos(nullptr, none, &path), S_OK);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(SysStringLen(path), 0u);
+  SysFreeString(path);
   UINT count = 7;
   EXPECT_EQ(server->GetTypeInfoCount(&count), S_OK);
   EXPECT_EQ(count, 0u);

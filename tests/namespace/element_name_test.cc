@@ -1,4 +1,4 @@
-#include "namespace/element_name.h"
+#include "store/element_name.h"
 
 #include <gtest/gtest.h>
 

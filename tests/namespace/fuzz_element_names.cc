@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/tag_file_server.h"
-#include "namespace/element_name.h"
+#include "store/element_name.h"
 #include "tests/support/tag_file_builder.h"
 #include "tfplatform/apartment/apartment.h"
 #include "tfplatform/com/com_ptr.h"
