@@ -72,8 +72,8 @@ std::string AsideName(const std::string& resolved) {
   const std::string folder = slash == std::string::npos ? "" : resolved.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
   for (;;) {
-    std::string aside = folder + "." + name + ".partial-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(counter.fetch_add(1));
+    std::string aside =
+        folder + "." + name + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     struct stat info {};
     if (::lstat(aside.c_str(), &info) != 0 && errno == ENOENT) return aside;
   }

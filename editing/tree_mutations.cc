@@ -172,12 +172,12 @@ void AddStructureRow(CStructureRecordSet& rows, LONG id, LONG level, const NewEl
 // no step meets an ID in use; each row's Bounds rows follow through the
 // relation's cascade.
 void ShiftIdsUp(tf::dao::Database& database, const std::string& resource, LONG first_id) {
-  database.CreateQueryDef(kShiftQuery, "SELECT * FROM " +
-                                           store::BracketedTableName(ResourceTable::kStructure, resource) +
-                                           " ORDER BY ID DESC;");
-  database.Execute("UPDATE SortDescend SET SortDescend.ID = [ID]+1 WHERE (((SortDescend.ID)>=" +
-                       std::to_string(first_id) + "));",
-                   tf::dao::dbFailOnError);
+  database.CreateQueryDef(
+      kShiftQuery,
+      "SELECT * FROM " + store::BracketedTableName(ResourceTable::kStructure, resource) + " ORDER BY ID DESC;");
+  database.Execute(
+      "UPDATE SortDescend SET SortDescend.ID = [ID]+1 WHERE (((SortDescend.ID)>=" + std::to_string(first_id) + "));",
+      tf::dao::dbFailOnError);
   database.DeleteQueryDef(kShiftQuery);
 }
 

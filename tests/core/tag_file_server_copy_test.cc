@@ -12,8 +12,8 @@
 #include "editing/database_copies.h"
 #include "tests/core/server_fixture.h"
 #include "tests/support/raw_sqlite.h"
-#include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_bstr.h"
+#include "tfplatform/com/unique_safearray.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfserver/batch.h"
 #include "tfserver/status_codes.h"
@@ -73,8 +73,8 @@ class CopyTest : public ServerTest {
     if (SafeArrayPutElement(array.Get(), &at, motor.Get()) != S_OK) return false;
     tf::Variant names(std::move(array));
     tf::Variant servers, runtime_names, errors;
-    if (ServerOf(other.Get()).LookupVar(*names, *tf::Variant(), 1, servers.Put(), runtime_names.Put(),
-                                        errors.Put()) != S_OK ||
+    if (ServerOf(other.Get()).LookupVar(*names, *tf::Variant(), 1, servers.Put(), runtime_names.Put(), errors.Put()) !=
+            S_OK ||
         runtime_names.Type() != (VT_ARRAY | VT_BSTR)) {
       return false;
     }
@@ -157,8 +157,7 @@ TEST_F(CopyTest, RefusalsWriteNothing) {
   tf::ComPtr<ITFEngineer2> closed = NewServer();
   tf::ComPtr<IUpdate2> update;
   ASSERT_EQ(closed.As(update), S_OK);
-  EXPECT_EQ(update->CreateDatabase(tf::Bstr::FromUtf8(folder_.File("copy.wsd")).Get(), VARIANT_TRUE),
-            E_NOTAGFILEOPEN);
+  EXPECT_EQ(update->CreateDatabase(tf::Bstr::FromUtf8(folder_.File("copy.wsd")).Get(), VARIANT_TRUE), E_NOTAGFILEOPEN);
 
   Open("plant.ssd");
   // Too short for the companion's name.

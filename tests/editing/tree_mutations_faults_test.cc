@@ -55,7 +55,7 @@ class TreeFaultsTest : public ServerTest, public ::testing::WithParamInterface<s
     tf::ComPtr<IUpdate2> update;
     ASSERT_EQ(server.As(update), S_OK);
     for (const auto& [position, name, node] : {std::tuple{"R1", "N1", true}, std::tuple{"R1/N1", "a", false},
-                                                std::tuple{"R1", "N2", true}, std::tuple{"R1/N2", "b", false}}) {
+                                               std::tuple{"R1", "N2", true}, std::tuple{"R1/N2", "b", false}}) {
       ASSERT_EQ(At(update.Get(), position), S_OK);
       const tf::Bstr text = tf::Bstr::FromUtf8(name);
       ASSERT_EQ(node ? update->AddNewBlock(text.Get())
@@ -84,8 +84,8 @@ class TreeFaultsTest : public ServerTest, public ::testing::WithParamInterface<s
     };
     loop.run = [&] {
       const HRESULT status = run(update_.Get());
-      EXPECT_TRUE(status == S_OK || status == E_OUTOFMEMORY || status == E_FAIL ||
-                  status == E_CREATEDATABASEFAILED || HRESULT_FACILITY(status) == 0xA)
+      EXPECT_TRUE(status == S_OK || status == E_OUTOFMEMORY || status == E_FAIL || status == E_CREATEDATABASEFAILED ||
+                  HRESULT_FACILITY(status) == 0xA)
           << std::hex << "0x" << static_cast<unsigned long>(status);
       if (check) check();
       return status == S_OK;

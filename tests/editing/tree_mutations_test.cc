@@ -69,7 +69,9 @@ class TreeMutationsTest : public ServerTest {
   std::string Sql(const std::string& sql) const { return RawSql(path_, sql); }
   // ID, Level and Symbol Name of every Structure row, in ID order.
   std::string Tree() const { return Sql("SELECT ID, Level, [Symbol Name] FROM [Structure R1] ORDER BY ID"); }
-  std::string Bounds() const { return Sql("SELECT ID, Dimension, [High Bound] FROM [Bounds R1] ORDER BY ID, Dimension"); }
+  std::string Bounds() const {
+    return Sql("SELECT ID, Dimension, [High Bound] FROM [Bounds R1] ORDER BY ID, Dimension");
+  }
   std::string Symbols() const { return Sql("SELECT [Symbol Name] FROM [Tag List R1] ORDER BY [Symbol Name]"); }
   std::string State() const {
     std::string state;
@@ -104,8 +106,9 @@ TEST_F(TreeMutationsTest, ALeafAtAResourceIsASymbolAloneAndBelowANodeItsLastChil
   ASSERT_EQ(AddLeaf("R1/N1/S", "y", std::string(300, 'A')), S_OK);
   ASSERT_EQ(AddLeaf("R1/N1/S", "z"), S_OK);
   EXPECT_EQ(Tree(), "1|1|N1;2|2|S;3|3|y;4|3|z;");
-  EXPECT_EQ(Sql("SELECT [Data Type], [Block Type], length(Address), Connection, Access FROM [Structure R1] WHERE ID = 3"),
-            "128|NULL|255|PN1|2;");
+  EXPECT_EQ(
+      Sql("SELECT [Data Type], [Block Type], length(Address), Connection, Access FROM [Structure R1] WHERE ID = 3"),
+      "128|NULL|255|PN1|2;");
   EXPECT_EQ(Sql("SELECT [Data Type], [Block Type], Address FROM [Structure R1] WHERE ID = 2"), "32|S|---;");
 }
 

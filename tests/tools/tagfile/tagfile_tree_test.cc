@@ -39,8 +39,8 @@ TEST_F(TagfileTreeTest, NodesAndLeavesGoWhereThePositionSays) {
             nlohmann::json({{"file", path_}, {"position", "R1"}, {"added", "N1"}, {"kind", "node"}}));
   Json({"add-node", path_, "R1", "N2"});
   Json({"add-leaf", path_, "R1/N2", "b", "--address", "MW2"});
-  const CommandResult plain = RunTagfile({"add-leaf", path_, "R1/N1", "a", "--address", "MW0", "--access", "r",
-                                          "--connection", "PN1"});
+  const CommandResult plain =
+      RunTagfile({"add-leaf", path_, "R1/N1", "a", "--address", "MW0", "--access", "r", "--connection", "PN1"});
   ASSERT_EQ(plain.exit_status, 0) << plain.err;
   EXPECT_EQ(plain.out, "added the leaf a below R1/N1 in " + path_ + "\n");
   EXPECT_EQ(Tree(), "1|1|N1;2|2|a;3|1|N2;4|2|b;");
