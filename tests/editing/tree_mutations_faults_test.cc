@@ -71,9 +71,12 @@ class TreeFaultsTest : public ServerTest, public ::testing::WithParamInterface<s
     ServerTest::TearDown();
   }
 
-  void Loop(const std::function<HRESULT(IUpdate2*)>& run, const std::function<void()>& check = {}) {
+  // `file` is the file the loop checks; `prepare` puts what else the call
+  // meets in place before each run.
+  void Loop(const std::function<HRESULT(IUpdate2*)>& run, const std::string& file,
+            const std::function<void()>& prepare = {}) {
     sqlite_faults::Operation loop;
-    loop.file = work_;
+    loop.file = file;
     loop.reset = [&] {
       for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(work_ + suffix);
       std::filesystem::copy_file(template_, work_);
@@ -81,13 +84,13 @@ class TreeFaultsTest : public ServerTest, public ::testing::WithParamInterface<s
       ASSERT_EQ(server_test::PutTagFile(server_.Get(), work_), S_OK);
       ASSERT_EQ(server_->Open(), S_OK);
       ASSERT_EQ(server_.As(update_), S_OK);
+      if (prepare) prepare();
     };
     loop.run = [&] {
       const HRESULT status = run(update_.Get());
       EXPECT_TRUE(status == S_OK || status == E_OUTOFMEMORY || status == E_FAIL || status == E_CREATEDATABASEFAILED ||
                   HRESULT_FACILITY(status) == 0xA)
           << std::hex << "0x" << static_cast<unsigned long>(status);
-      if (check) check();
       return status == S_OK;
     };
     loop.finish = [&] {
@@ -104,41 +107,51 @@ class TreeFaultsTest : public ServerTest, public ::testing::WithParamInterface<s
 };
 
 TEST_P(TreeFaultsTest, AChildThatMovesRowsAndBoundsLandsWholeOrNotAtAll) {
-  Loop([](IUpdate2* update) {
-    if (At(update, "R1/N1") != S_OK) return E_FAIL;
-    return update->AddNewSymbol(tf::Bstr(L"x").Get(), tf::Bstr(L"MW2").Get(), tf::Bstr(L"PN1").Get(), ACCESS_BOTH);
-  });
+  Loop(
+      [](IUpdate2* update) {
+        if (At(update, "R1/N1") != S_OK) return E_FAIL;
+        return update->AddNewSymbol(tf::Bstr(L"x").Get(), tf::Bstr(L"MW2").Get(), tf::Bstr(L"PN1").Get(), ACCESS_BOTH);
+      },
+      work_);
 }
 
 TEST_P(TreeFaultsTest, ATopLevelNodeLandsWholeOrNotAtAll) {
-  Loop([](IUpdate2* update) {
-    if (At(update, "R1") != S_OK) return E_FAIL;
-    return update->AddNewBlock(tf::Bstr(L"N3").Get());
-  });
+  Loop(
+      [](IUpdate2* update) {
+        if (At(update, "R1") != S_OK) return E_FAIL;
+        return update->AddNewBlock(tf::Bstr(L"N3").Get());
+      },
+      work_);
 }
 
 TEST_P(TreeFaultsTest, ASymbolWithItsTreeAndBoundsIsDeletedWholeOrNotAtAll) {
-  Loop([](IUpdate2* update) {
-    if (At(update, "R1") != S_OK) return E_FAIL;
-    return update->Delete(tf::Bstr(L"N2").Get());
-  });
+  Loop(
+      [](IUpdate2* update) {
+        if (At(update, "R1") != S_OK) return E_FAIL;
+        return update->Delete(tf::Bstr(L"N2").Get());
+      },
+      work_);
 }
 
 TEST_P(TreeFaultsTest, ACopysNameHoldsAWholeCopyOrWhatWasThere) {
   const std::string copy = folder_.File("COPY.ssd");
   Loop(
       [&](IUpdate2* update) {
-        // What stood under the name before: a whole tag file of its own.
-        std::filesystem::remove(copy);
-        std::filesystem::copy_file(template_, copy);
-        test_support::RawSql(copy, "DELETE FROM [Tag List R1]");
-        return update->CreateDatabase(tf::Bstr::FromUtf8(folder_.File("copy.wsd")).Get(), VARIANT_FALSE);
-      },
-      [&] {
-        EXPECT_EQ(sqlite_faults::IntegrityCheck(copy), "ok");
+        const HRESULT status =
+            update->CreateDatabase(tf::Bstr::FromUtf8(folder_.File("copy.wsd")).Get(), VARIANT_FALSE);
+        // Nothing but the copy itself is left beside it.
         for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
           EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
         }
+        return status;
+      },
+      copy,
+      [&] {
+        // What stood under the name before: a tag file of its own, without
+        // the symbols.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(copy + suffix);
+        std::filesystem::copy_file(template_, copy);
+        ASSERT_EQ(test_support::RawSql(copy, "DELETE FROM [Tag List R1]"), "");
       });
 }
 
