@@ -79,6 +79,12 @@ std::string AsideName(const std::string& resolved) {
   }
 }
 
+// Removes a copy written aside, with the companions a failed compaction may
+// leave beside it.
+void RemoveAside(const std::string& aside) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((aside + suffix).c_str());
+}
+
 // One copy of `open_file` under `target` (upper case).
 HRESULT WriteCopy(const std::string& open_file, const std::string& target, const TagFileDeleter& delete_file,
                   std::string& cause) {
@@ -100,24 +106,24 @@ HRESULT WriteCopy(const std::string& open_file, const std::string& target, const
   try {
     tf::dao::Engine::Instance().CompactDatabase(open_file, aside, kCopyLocale, 0);
   } catch (const std::exception& error) {
-    ::unlink(aside.c_str());
+    RemoveAside(aside);
     cause = error.what();
     return E_CREATEDATABASEFAILED;
   }
   if (!SyncPath(aside, O_RDONLY)) {
     cause = "the copy for '" + resolved + "' cannot be written to the disk: " + std::strerror(errno);
-    ::unlink(aside.c_str());
+    RemoveAside(aside);
     return E_CREATEDATABASEFAILED;
   }
   // The file already there goes only now that its successor is whole.
   if (exists && FAILED(delete_file(existing))) {
-    ::unlink(aside.c_str());
+    RemoveAside(aside);
     cause = "'" + existing + "' cannot be deleted: another connection holds it open or it cannot be written";
     return kCopyTargetHeld;
   }
   if (::rename(aside.c_str(), resolved.c_str()) != 0) {
     cause = "the copy cannot be put in place as '" + resolved + "': " + std::strerror(errno);
-    ::unlink(aside.c_str());
+    RemoveAside(aside);
     return E_CREATEDATABASEFAILED;
   }
   // The rename lasts once the folder is on the disk; a failure here loses

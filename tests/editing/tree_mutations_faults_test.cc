@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "editing/database_copies.h"
 #include "tests/core/server_fixture.h"
 #include "tests/support/raw_sqlite.h"
 #include "tests/support/sqlite_faults.h"
