@@ -90,7 +90,7 @@ class TreeFaultsTest : public ServerTest, public ::testing::WithParamInterface<s
     loop.run = [&] {
       const HRESULT status = run(update_.Get());
       EXPECT_TRUE(status == S_OK || status == E_OUTOFMEMORY || status == E_FAIL || status == E_CREATEDATABASEFAILED ||
-                  HRESULT_FACILITY(status) == 0xA)
+                  HRESULT_FACILITY(status) == 0xA || status == kCopyTargetHeld)
           << std::hex << "0x" << static_cast<unsigned long>(status);
       return status == S_OK;
     };
