@@ -206,6 +206,9 @@ class CTagFileServer2 final : public server_faces::ClassFace,
   void DropDatabase() noexcept;
   // Close's steps, also run by destruction.
   void CloseTagFile() noexcept;
+  // CreateDatabase's steps: closes the tag file, writes the copies, opens it
+  // again.
+  HRESULT CopyTagFile(BSTR database_name, bool full_copy) noexcept;
 
   ModuleObjectToken module_object_;
   ULONG references_ = 0;

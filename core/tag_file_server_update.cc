@@ -1,7 +1,7 @@
 // IUpdate and IUpdate2 on the server object: the update cycle and the
 // listing at the tree cursor are the name space's; the tree cursor and the
-// element properties are the editing part's; the tree mutations and the bulk
-// properties are not provided.
+// element properties are the editing part's (the tree edits and the copies:
+// tag_file_server_tree_edits.cc); the bulk properties are not provided.
 #include "core/not_provided.h"
 #include "core/tag_file_server.h"
 #include "editing/element_properties.h"
@@ -120,14 +120,6 @@ STDMETHODIMP CTagFileServer2::put_Connection(BSTR newVal) {
 STDMETHODIMP CTagFileServer2::GetConnections(VARIANT* Connections) {
   return failures_.Finish("GetConnections", ConnectionsVariant(AccessAt(Session(), tree_cursor_), Connections));
 }
-STDMETHODIMP CTagFileServer2::CreateDatabase(BSTR, VARIANT_BOOL) {
-  return failures_.Finish("CreateDatabase", NotProvided());
-}
-STDMETHODIMP CTagFileServer2::AddNewBlock(BSTR) { return failures_.Finish("AddNewBlock", NotProvided()); }
-STDMETHODIMP CTagFileServer2::AddNewSymbol(BSTR, BSTR, BSTR, AccessConstants) {
-  return failures_.Finish("AddNewSymbol", NotProvided());
-}
-STDMETHODIMP CTagFileServer2::Delete(BSTR) { return failures_.Finish("Delete", NotProvided()); }
 STDMETHODIMP CTagFileServer2::get_AccessRights(AccessConstants* pVal) {
   return failures_.Finish("get_AccessRights",
                           GetNumberProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kAccessRights, pVal));

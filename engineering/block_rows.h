@@ -1,6 +1,6 @@
 // The rows of a block: its row in the Block table (key Block Type) and its
-// top-level row in the Structure table (Level 1, the same Block Type), and
-// the ID a new Structure row takes.
+// top-level row in the Structure table (Level 1, the same Block Type); the
+// ID a new Structure row takes comes from store/next_structure_id.h.
 //
 // The functions that take a cursor raise tf::dao::DaoError as the engine
 // does.
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "store/block_record_set.h"
+#include "store/next_structure_id.h"
 #include "store/structure_record_set.h"
 
 namespace tfs {
@@ -22,12 +23,5 @@ std::string BlockRowFilter(const std::string& block_type);
 // none. Found through the (Level, Block Type) index, whatever the size of
 // the table.
 bool FindTopLevelRow(CStructureRecordSet& rows, const std::string& block_type, const std::string& tag_name);
-
-// The ID of a row added at the end of the Structure table: above every ID
-// there and not below the row count plus one, so that it neither meets an
-// existing ID nor lands inside a tree after a deletion left a gap.
-// `empty_table_id` for an empty table. Leaves `rows` past its last row, so
-// that an insert that follows has no row to return to and read again.
-LONG NextStructureId(CStructureRecordSet& rows, LONG empty_table_id);
 
 }  // namespace tfs

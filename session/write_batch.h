@@ -17,6 +17,7 @@ class WriteBatch {
   HRESULT Commit(TagFileSession& session) noexcept;
   HRESULT Abandon() noexcept;
   HRESULT GetActive(VARIANT_BOOL* value) const noexcept;
+  bool IsOpen() const noexcept { return batch_.IsOpen(); }
 
   // Drops an open batch without a word: the tag file is being closed or
   // opened anew, and what the batch did not commit is not kept.

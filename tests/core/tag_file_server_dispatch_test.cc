@@ -3,6 +3,7 @@
 // and what a failed late-bound call leaves in the last failure.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,25 @@ TEST_F(ServerDispatchTest, LookupVarResolvesNamesLateBoundOnAnOpenedTagFile) {
   ASSERT_EQ(CallByName(browse->pdispVal, L"Count", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &count), S_OK);
   EXPECT_EQ(count.Type(), VT_I4);
   EXPECT_EQ(count->lVal, 1);
+}
+
+TEST_F(ServerDispatchTest, CreateDatabaseWritesItsCopiesLateBoundOnBothFaces) {
+  const std::string path = folder_.File("plant.ssd");
+  tag_file_test::BuildTagFile(path, {{"PLC1\\Motor", "_DB1,W0"}});
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
+  ASSERT_EQ(server->Open(), S_OK);
+  // Size as a script passes a number: any value but zero asks for both copies.
+  EXPECT_EQ(CallByName(FaceDispatch<IUpdate2>(server.Get()).Get(), L"createdatabase", DISPATCH_METHOD,
+                       {tf::Variant::FromUtf8(folder_.File("first.wsd")), tf::Variant(1)}),
+            S_OK);
+  EXPECT_EQ(CallByName(FaceDispatch<IUpdate>(server.Get()).Get(), L"CreateDatabase", DISPATCH_METHOD,
+                       {tf::Variant::FromUtf8(folder_.File("second.wsd")), tf::Variant(false)}),
+            S_OK);
+  for (const char* name : {"FIRST.WSD", "FIRST.ssd", "SECOND.ssd"}) {
+    EXPECT_TRUE(std::filesystem::exists(folder_.File(name))) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("SECOND.WSD")));
 }
 
 TEST_F(ServerDispatchTest, TheTreeCursorAndTheElementPropertiesAnswerLateBound) {

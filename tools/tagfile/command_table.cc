@@ -377,6 +377,56 @@ const auto kCommands = std::to_array<Command>({
       {"--connection", Kind::kText, "C", "the connection (not with --block)"},
       {"--dims", Kind::kText, "LO:HI,...", "the bounds of each array dimension"}},
      RunMemberAdd},
+    {"add-node",
+     "add-node FILE POSITION NAME",
+     "add a node to the tree of a symbolic resource",
+     "Adds the node NAME below POSITION in FILE. POSITION is the tree cursor: a\n"
+     "symbolic resource (R1) makes NAME a new top-level node, with its symbol and\n"
+     "its top-level member; an element of its tree (R1/N1/N2) gets NAME as its\n"
+     "last child. The server keeps the first 255 characters of NAME without . / \\.\n"
+     "A top-level name that the resource has already, as a symbol or as any member,\n"
+     "is refused.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"POSITION", Kind::kPositional, "", "the resource or the element: R1/N1"},
+      {"NAME", Kind::kPositional, "", "the new node's name"}},
+     RunAddNode},
+    {"add-leaf",
+     "add-leaf FILE POSITION NAME [--address A] [--connection C]\n"
+     "                        [--access r|w|rw]",
+     "add a leaf to the tree of a symbolic resource",
+     "Adds the leaf NAME below POSITION in FILE, with its own address: at a\n"
+     "symbolic resource (R1) a symbol, below an element (R1/N1) its last child.\n"
+     "NAME is kept as add-node keeps it, the address up to 255 characters.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"POSITION", Kind::kPositional, "", "the resource or the element: R1/N1"},
+      {"NAME", Kind::kPositional, "", "the new leaf's name"},
+      {"--address", Kind::kText, "A", "the leaf's address"},
+      {"--connection", Kind::kText, "C", "the connection it is read over"},
+      {"--access", Kind::kText, "r|w|rw", "readable, writable or both (default: rw)"}},
+     RunAddLeaf},
+    {"delete",
+     "delete FILE POSITION",
+     "delete an element with its subtree",
+     "Deletes the element at POSITION in FILE with its whole subtree. POSITION\n"
+     "names an element below a resource: R1/N1 deletes the top-level node or\n"
+     "symbol N1 of R1 with its symbol and block rows, R1/N1/N2 the member N2 of\n"
+     "N1's tree. A member the tree does not hold deletes nothing. A resource is\n"
+     "deleted with 'tagfile resource delete'.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"POSITION", Kind::kPositional, "", "the element: R1/N1 or R1/N1/N2"}},
+     RunDelete},
+    {"copy",
+     "copy FILE NEWNAME [--size]",
+     "write compacted copies of a tag file",
+     "Writes a compacted copy of FILE under NEWNAME with its last three characters\n"
+     "replaced by ssd (COPY.ssd for copy.wsd), and with --size one under NEWNAME\n"
+     "itself too. The names are upper-cased; a name that is FILE's own is skipped.\n"
+     "Each copy is written aside and put in place whole; a file already under\n"
+     "a copy's name is replaced, unless it is open elsewhere or no file.",
+     {{"FILE", Kind::kPositional, "", "the tag file to copy"},
+      {"NEWNAME", Kind::kPositional, "", "the copy's name"},
+      {"--size", Kind::kFlag, "", "write the copy under NEWNAME as well"}},
+     RunCopy},
     {"map",
      "map FILE INPUT [--format json|csv] [--dry-run | --no-batch]",
      "import resources, symbols and blocks as one mapping run",

@@ -89,6 +89,10 @@ int RunBlockGet(const Invocation& call);
 int RunBlockSet(const Invocation& call);
 int RunBlockDelete(const Invocation& call);
 int RunMemberAdd(const Invocation& call);
+int RunAddNode(const Invocation& call);
+int RunAddLeaf(const Invocation& call);
+int RunDelete(const Invocation& call);
+int RunCopy(const Invocation& call);
 int RunMap(const Invocation& call);
 int RunExport(const Invocation& call);
 

@@ -8,7 +8,7 @@ _tagfile() {
   _init_completion || return
 
   local commands="create info generate lookup-table lookup browse attrs get set register resources resource connections"
-  commands+=" connection symbols symbol blocks block member map export"
+  commands+=" connection symbols symbol blocks block member add-node add-leaf delete copy map export"
   local groups="resource|connection|symbol|block|member"
   local common="--json --module --help"
   # Options that take a value, so that the value is no command.
@@ -22,7 +22,8 @@ _tagfile() {
   local command="" words_after=() i
   for ((i = 1; i < cword; i++)); do
     if [[ "${words[i]}" == -* ]]; then
-      [[ "${words[i]}" =~ ^($valued)$ ]] && ((i++))
+      # copy's --size is a flag.
+      [[ "${words[i]}" =~ ^($valued)$ && ! ("${words[i]}" == --size && "$command" == copy) ]] && ((i++))
       continue
     fi
     if [[ -z "$command" ]]; then
@@ -41,6 +42,7 @@ _tagfile() {
       return
       ;;
     --size)
+      [[ "$command" == copy ]] && { _filedir; return; }
       [[ "$command" == generate ]] && COMPREPLY=($(compgen -W "S M L" -- "$cur"))
       return
       ;;
@@ -102,6 +104,8 @@ _tagfile() {
     "symbol add" | "symbol set") options+=" $symbol_columns" ;;
     "block add" | "block set") options+=" --tag-name --size --time" ;;
     "member add") options+=" --level --offset --size --type --struct --block --connection --dims" ;;
+    add-leaf) options+=" --address --connection --access" ;;
+    copy) options+=" --size" ;;
     map) options+=" --format --dry-run --no-batch" ;;
     export) options+=" --format --resource --output" ;;
   esac

@@ -42,7 +42,7 @@ TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile "),
               ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "get", "set",
                           "register", "resources", "resource", "connections", "connection", "symbols", "symbol",
-                          "blocks", "block", "member", "map", "export"));
+                          "blocks", "block", "member", "add-node", "add-leaf", "delete", "copy", "map", "export"));
   EXPECT_THAT(Complete("tagfile resource "), ElementsAre("add", "set", "delete", "default"));
   EXPECT_THAT(Complete("tagfile --json connection de"), ElementsAre("delete", "default"));
   EXPECT_THAT(
@@ -67,6 +67,10 @@ TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile export f.ssd --resource "), ElementsAre());
   EXPECT_THAT(Complete("tagfile set f.ssd PLC1/DB1 --visible "), ElementsAre("yes", "no"));
   EXPECT_THAT(Complete("tagfile set f.ssd PLC1/DB1 --a"), ElementsAre("--access", "--address"));
+  EXPECT_THAT(Complete("tagfile add-leaf f.ssd R1 x --access "), ElementsAre("r", "w", "rw"));
+  // copy's --size takes no value: a file name follows it.
+  EXPECT_THAT(Complete("tagfile copy --size "), ElementsAre("FILE"));
+  EXPECT_THAT(Complete("tagfile copy f.ssd g.wsd --"), ElementsAre("--json", "--module", "--help", "--size"));
 }
 
 TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
