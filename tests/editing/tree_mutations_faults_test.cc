@@ -13,6 +13,7 @@
 #include "editing/database_copies.h"
 #include "tests/core/server_fixture.h"
 #include "tests/support/raw_sqlite.h"
+#include "tests/support/layer_faults.h"
 #include "tests/support/sqlite_faults.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
@@ -34,14 +35,7 @@ HRESULT At(IUpdate2* update, const char* position) {
 class TreeFaultsTest : public ServerTest, public ::testing::WithParamInterface<std::tuple<Kind, bool>> {
  protected:
   static void SetUpTestSuite() {
-    sqlite_faults::Install([] {
-      tag_file_test::TempFolder folder;
-      auto workspace = tf::dao::Engine::Instance().OpenWorkspace();
-      std::unique_ptr<tf::dao::Database> db = workspace->CreateDatabase(folder.File("probe.ssd"));
-      sqlite3_vfs* vfs = nullptr;
-      sqlite3_file_control(db->Handle(), "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
-      return vfs;
-    });
+    sqlite_faults::InstallOverLayer();
   }
   void SetUp() override {
     ServerTest::SetUp();

@@ -13,6 +13,7 @@
 #include "store/data_types.h"
 #include "tests/core/server_fixture.h"
 #include "tests/namespace/tag_file_rows.h"
+#include "tests/support/layer_faults.h"
 #include "tests/support/sqlite_faults.h"
 #include "tfplatform/dao/engine.h"
 #include "tfserver/status_codes.h"
@@ -55,14 +56,7 @@ void MakeTagFile(const std::string& path, bool with_lookup_table) {
 class LookupTableFaultsTest : public ServerTest, public ::testing::WithParamInterface<std::tuple<Kind, bool>> {
  protected:
   static void SetUpTestSuite() {
-    sqlite_faults::Install([] {
-      tag_file_test::TempFolder folder;
-      auto workspace = tf::dao::Engine::Instance().OpenWorkspace();
-      std::unique_ptr<tf::dao::Database> db = workspace->CreateDatabase(folder.File("probe.ssd"));
-      sqlite3_vfs* vfs = nullptr;
-      sqlite3_file_control(db->Handle(), "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
-      return vfs;
-    });
+    sqlite_faults::InstallOverLayer();
   }
   void TearDown() override {
     server_.Reset();
