@@ -14,6 +14,7 @@
 #include "tests/engineering/engineering_fixture.h"
 #include "tests/support/sqlite_faults.h"
 #include "tests/support/unprivileged.h"
+#include "tests/support/write_lock.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfserver/batch.h"
 #include "tfserver/failure_text.h"
@@ -24,25 +25,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Holds the tag file's write lock through a connection of its own, as
-// another process writing it would.
-class WriteLock {
- public:
-  explicit WriteLock(const std::string& path) {
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-  ~WriteLock() {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 tf::ComPtr<ITFBatch> BatchOf(IUnknown* server) {
   tf::ComPtr<ITFBatch> batch;
@@ -244,7 +226,8 @@ TEST_F(ServerBatchTest, CallsOutOfOrderAnswerTheirStatusAndChangeNothing) {
        E_NOTAGFILEOPEN, false, "ITFBatch::Begin failed (0xC0040213): no tag file is open"},
       {"Begin while another connection holds the write lock",
        [this] {
-         WriteLock lock(path_);
+         test_support::WriteLock lock(path_);
+         EXPECT_TRUE(lock.Held());
          return batch_->Begin();
        },
        E_DATABASEERROR, false, "ITFBatch::Begin failed (0xC0040212): database is locked"},

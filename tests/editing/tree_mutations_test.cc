@@ -9,6 +9,7 @@
 
 #include "tests/core/server_fixture.h"
 #include "tests/support/raw_sqlite.h"
+#include "tests/support/write_lock.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
 #include "tfplatform/dao/dao_error.h"
@@ -213,31 +214,13 @@ TEST_F(TreeMutationsTest, DeleteTakesTheSubtreeAndItsBoundsAndAtAResourceTheSymb
   EXPECT_EQ(Symbols(), "");
 }
 
-// Holds the tag file's write lock through a connection of its own, as
-// another process writing it would.
-class WriteLock {
- public:
-  explicit WriteLock(const std::string& path) {
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-  ~WriteLock() {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
 TEST_F(TreeMutationsTest, ALockedFileGivesTheEnginesStatusAndWritesNothing) {
   TwoNodes();
   const std::string before = State();
   const HRESULT locked = tf::dao::StatusOf(tf::dao::ErrorNumber::kLocked);
   {
-    WriteLock lock(path_);
+    test_support::WriteLock lock(path_);
+    EXPECT_TRUE(lock.Held());
     EXPECT_EQ(AddLeaf("R1/N1", "x"), locked);
   }
   EXPECT_EQ(State(), before);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/engineering/engineering_fixture.h"
+#include "tests/support/write_lock.h"
 #include "tfserver/resources.h"
 
 namespace tfs::engineering_test {
@@ -18,25 +19,6 @@ namespace {
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Holds the tag file's write lock through a connection of its own, as
-// another process writing it would.
-class WriteLock {
- public:
-  explicit WriteLock(const std::string& path) {
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-  ~WriteLock() {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 class FailureTextTest : public EngineeringTest {
  protected:
@@ -95,7 +77,8 @@ TEST_F(FailureTextTest, AFailedCallNamesItsOperationAndItsCause) {
        E_INVALIDARG, "ITFResources2::get_Item failed (0x80070057): ", "no resource is named 'PLC9'"},
       {"write under another writer's lock",
        [this] {
-         WriteLock lock(path_);
+         test_support::WriteLock lock(path_);
+         EXPECT_TRUE(lock.Held());
          return resource_->put_Version(Text("2.0").Get());
        },
        E_DATABASEERROR, "ITFResource2::put_Version failed (0xC0040212): ", "database is locked"},

@@ -6,7 +6,7 @@
 
 #include "tests/support/raw_sqlite.h"
 #include "tests/tools/tagfile/tagfile_fixture.h"
-#include "tests/tools/tagfile/write_lock.h"
+#include "tests/support/write_lock.h"
 
 namespace tagfile_test {
 namespace {
@@ -305,7 +305,7 @@ TEST_F(TagfileResourceTest, AWriteThatFindsTheFileLockedFailsWithTheStatusAndWri
        "cannot delete the resource PLC2 from " + path_ + ": E_FAIL (0x80004005)"},
   };
   {
-    WriteLock lock(path_);
+    test_support::WriteLock lock(path_);
     ASSERT_TRUE(lock.Held());
     EXPECT_EQ(RunTagfile({"resources", path_}).exit_status, 0) << "reading goes on";
     for (const Case& c : cases) {

@@ -5,7 +5,7 @@
 
 #include "tests/support/raw_sqlite.h"
 #include "tests/tools/tagfile/tagfile_fixture.h"
-#include "tests/tools/tagfile/write_lock.h"
+#include "tests/support/write_lock.h"
 
 namespace tagfile_test {
 namespace {
@@ -341,7 +341,7 @@ TEST_F(TagfileSymbolTest, AWriteThatFindsTheFileLockedFailsWithTheStatusAndWrite
        "cannot add the member M to the block DB5 of the resource PLC2: E_DATABASEERROR"},
   };
   {
-    WriteLock lock(path_);
+    test_support::WriteLock lock(path_);
     ASSERT_TRUE(lock.Held());
     EXPECT_EQ(RunTagfile({"symbols", path_, "PLC1"}).exit_status, 0) << "reading goes on";
     for (const Case& c : cases) {

@@ -1,12 +1,13 @@
 // The write lock of a tag file held as another writer would hold it (a
 // mapping run in another process): BEGIN IMMEDIATE on a connection of its own.
+// Header only, so that the tests of every layer can use it.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <string>
 
-namespace tagfile_test {
+namespace test_support {
 
 class WriteLock {
  public:
@@ -27,4 +28,4 @@ class WriteLock {
   bool held_ = false;
 };
 
-}  // namespace tagfile_test
+}  // namespace test_support
