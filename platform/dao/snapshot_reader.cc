@@ -66,7 +66,9 @@ struct SnapshotReaderState final : ConnectionDependent {
     if (cell.storage == SQLITE_FLOAT) cell.real = sqlite3_value_double(value);
     return cell;
   }
-  FieldType TypeOf(int index) const { return plan->fields[static_cast<std::size_t>(index)].type; }
+  // Checks `index` as Column does: the arguments of a read may be taken in
+  // either order.
+  FieldType TypeOf(int index) const { return plan->fields[static_cast<std::size_t>(Column(index) - 1)].type; }
 
   // `rows` for the set with `conditions` added; stepped onto its first row,
   // or left empty when it has none.
