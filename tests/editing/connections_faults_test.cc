@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/core/server_fixture.h"
-#include "tests/support/raw_sqlite.h"
 #include "tests/support/layer_faults.h"
+#include "tests/support/raw_sqlite.h"
 #include "tests/support/sqlite_faults.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
@@ -26,9 +26,7 @@ constexpr int kConnections = 2000;
 
 class ConnectionsFaultsTest : public ServerTest {
  protected:
-  static void SetUpTestSuite() {
-    sqlite_faults::InstallOverLayer();
-  }
+  static void SetUpTestSuite() { sqlite_faults::InstallOverLayer(); }
   void SetUp() override {
     ServerTest::SetUp();
     path_ = folder_.File("plant.ssd");

@@ -12,8 +12,8 @@
 
 #include "editing/database_copies.h"
 #include "tests/core/server_fixture.h"
-#include "tests/support/raw_sqlite.h"
 #include "tests/support/layer_faults.h"
+#include "tests/support/raw_sqlite.h"
 #include "tests/support/sqlite_faults.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
@@ -34,9 +34,7 @@ HRESULT At(IUpdate2* update, const char* position) {
 
 class TreeFaultsTest : public ServerTest, public ::testing::WithParamInterface<std::tuple<Kind, bool>> {
  protected:
-  static void SetUpTestSuite() {
-    sqlite_faults::InstallOverLayer();
-  }
+  static void SetUpTestSuite() { sqlite_faults::InstallOverLayer(); }
   void SetUp() override {
     ServerTest::SetUp();
     {
@@ -150,14 +148,6 @@ TEST_P(TreeFaultsTest, ACopysNameHoldsAWholeCopyOrWhatWasThere) {
       });
 }
 
-std::string ParamName(const ::testing::TestParamInfo<std::tuple<Kind, bool>>& info) {
-  return std::string(std::get<0>(info.param) == Kind::kAllocation ? "Allocation" : "Io") +
-         (std::get<1>(info.param) ? "Persistent" : "Transient");
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, TreeFaultsTest,
-                         ::testing::Values(std::make_tuple(Kind::kAllocation, false), std::make_tuple(Kind::kIo, false),
-                                           std::make_tuple(Kind::kIo, true)),
-                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Faults, TreeFaultsTest, sqlite_faults::WriteFaults(), sqlite_faults::WriteFaultName);
 }  // namespace
 }  // namespace tfs

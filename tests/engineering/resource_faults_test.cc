@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "tests/core/server_fixture.h"
-#include "tests/support/raw_sqlite.h"
 #include "tests/support/layer_faults.h"
+#include "tests/support/raw_sqlite.h"
 #include "tests/support/sqlite_faults.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
@@ -93,9 +93,7 @@ HRESULT AddResource(ITFResources2* resources, const char* name) {
 
 class EngineeringFaultsTest : public ServerTest, public ::testing::WithParamInterface<std::tuple<Kind, bool>> {
  protected:
-  static void SetUpTestSuite() {
-    sqlite_faults::InstallOverLayer();
-  }
+  static void SetUpTestSuite() { sqlite_faults::InstallOverLayer(); }
   void SetUp() override {
     ServerTest::SetUp();
     // A tag file with two resources, one of them the default.
@@ -247,14 +245,6 @@ TEST_P(EngineeringFaultsTest, ABatchOfWritesLandsWholeOrNotAtAll) {
   });
 }
 
-std::string ParamName(const ::testing::TestParamInfo<std::tuple<Kind, bool>>& info) {
-  return std::string(std::get<0>(info.param) == Kind::kAllocation ? "Allocation" : "Io") +
-         (std::get<1>(info.param) ? "Persistent" : "Transient");
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, EngineeringFaultsTest,
-                         ::testing::Values(std::make_tuple(Kind::kAllocation, false), std::make_tuple(Kind::kIo, false),
-                                           std::make_tuple(Kind::kIo, true)),
-                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Faults, EngineeringFaultsTest, sqlite_faults::WriteFaults(), sqlite_faults::WriteFaultName);
 }  // namespace
 }  // namespace tfs

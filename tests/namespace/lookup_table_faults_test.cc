@@ -55,9 +55,7 @@ void MakeTagFile(const std::string& path, bool with_lookup_table) {
 
 class LookupTableFaultsTest : public ServerTest, public ::testing::WithParamInterface<std::tuple<Kind, bool>> {
  protected:
-  static void SetUpTestSuite() {
-    sqlite_faults::InstallOverLayer();
-  }
+  static void SetUpTestSuite() { sqlite_faults::InstallOverLayer(); }
   void TearDown() override {
     server_.Reset();
     ServerTest::TearDown();
@@ -103,13 +101,7 @@ TEST_P(LookupTableFaultsTest, OpenBuildsTheMissingTableWholeOrNotAtAll) {
   Loop(false, [](ITFEngineer2* server) { return server->Open(); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LookupTableFaultsTest,
-                         ::testing::Values(std::make_tuple(Kind::kAllocation, false), std::make_tuple(Kind::kIo, false),
-                                           std::make_tuple(Kind::kIo, true)),
-                         [](const ::testing::TestParamInfo<std::tuple<Kind, bool>>& info) {
-                           return std::string(std::get<0>(info.param) == Kind::kAllocation ? "Allocation" : "Io") +
-                                  (std::get<1>(info.param) ? "Persistent" : "Transient");
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, LookupTableFaultsTest, sqlite_faults::WriteFaults(), sqlite_faults::WriteFaultName);
 
 }  // namespace
 

@@ -3,9 +3,12 @@
 // through the layer or the module.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <memory>
+#include <string>
+#include <tuple>
 
 #include "tests/support/sqlite_faults.h"
 #include "tests/support/temp_folder.h"
@@ -24,6 +27,18 @@ inline void InstallOverLayer() {
     sqlite3_file_control(db->Handle(), "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
     return vfs;
   });
+}
+
+// The faults a writing suite runs under, as (kind, persistent): a failed
+// allocation, a failed file-system call, a disk that stays full.
+inline auto WriteFaults() {
+  return ::testing::Values(std::make_tuple(Kind::kAllocation, false), std::make_tuple(Kind::kIo, false),
+                           std::make_tuple(Kind::kIo, true));
+}
+
+inline std::string WriteFaultName(const ::testing::TestParamInfo<std::tuple<Kind, bool>>& info) {
+  return std::string(std::get<0>(info.param) == Kind::kAllocation ? "Allocation" : "Io") +
+         (std::get<1>(info.param) ? "Persistent" : "Transient");
 }
 
 }  // namespace sqlite_faults

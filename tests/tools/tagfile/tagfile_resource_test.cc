@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 
 #include "tests/support/raw_sqlite.h"
-#include "tests/tools/tagfile/tagfile_fixture.h"
 #include "tests/support/write_lock.h"
+#include "tests/tools/tagfile/tagfile_fixture.h"
 
 namespace tagfile_test {
 namespace {
