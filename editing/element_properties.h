@@ -11,6 +11,7 @@
 #include "session/failure_record.h"
 #include "tfplatform/com/types.h"
 #include "tfplatform/dao/database.h"
+#include "tfplatform/dao/lock_wait.h"
 
 namespace tfs {
 
@@ -22,15 +23,11 @@ struct PropertyValue {
   std::string text;
 };
 
-// How long a property write waits for another writer of the tag file to
-// finish before it gives up with the engine's "locked" error.
-inline constexpr std::chrono::milliseconds kPropertyWriteLockWait{10000};
-
 struct ElementAccess {
   tf::dao::Database* database = nullptr;  // null: no tag file open
   std::string_view cursor;                // the tree cursor's text
   FailureRecord* failures = nullptr;      // where a failure notes its cause; may be null
-  std::chrono::milliseconds lock_wait = kPropertyWriteLockWait;
+  std::chrono::milliseconds lock_wait = tf::dao::StandardLockWait();
 };
 
 // Reads `property` of the cursor's element into `value`.

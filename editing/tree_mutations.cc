@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "editing/cursor_element.h"
-#include "editing/edit_lock_wait.h"
 #include "store/block_record_set.h"
 #include "store/find_structure_path.h"
 #include "store/next_structure_id.h"
@@ -21,6 +20,7 @@
 #include "tfplatform/com/text.h"
 #include "tfplatform/dao/dao_error.h"
 #include "tfplatform/dao/database.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/schema.h"
 #include "tfplatform/dao/write_transaction.h"
@@ -77,7 +77,7 @@ HRESULT RunWrite(TagFileSession& session, Work&& work) noexcept {
     tf::dao::OperationScope scope(database);
     HRESULT result = S_OK;
     {
-      tf::dao::WriteTransaction write(*database, kEditLockWait);
+      tf::dao::WriteTransaction write(*database, tf::dao::StandardLockWait());
       std::optional<Refusal> refusal = work(database);
       if (refusal) {
         session.Failures().NoteCause(refusal->cause);

@@ -8,10 +8,10 @@
 #include "engineering/call_failures.h"
 #include "engineering/date_argument.h"
 #include "engineering/interface_container.h"
-#include "engineering/lock_wait.h"
 #include "engineering/resource_object.h"
 #include "store/table_names.h"
 #include "tfplatform/com/text.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/schema.h"
 #include "tfplatform/dao/write_transaction.h"
@@ -283,7 +283,7 @@ STDMETHODIMP CTFBlock::Delete() {
         // tree's Bounds rows follow through the relation's cascade). Ended
         // before the operation commits, so that the commit is the
         // operation's.
-        tf::dao::WriteTransaction write(database, kEngineeringLockWait);
+        tf::dao::WriteTransaction write(database, tf::dao::StandardLockWait());
         CBlockRecordSet& blocks = resource->BlockRows();
         if (!blocks.FindFirst(BlockRowFilter(name_))) {
           if (failures != nullptr) failures->NoteCause("the block '" + name_ + "' does not exist");
@@ -334,7 +334,7 @@ STDMETHODIMP CTFBlock::Update(DATE* pdateTimeStamp, BSTR bstrTagName, LONG lSize
       tf::dao::OperationScope scope(&database);
       {
         // The Block row and the size change together or not at all.
-        tf::dao::WriteTransaction write(database, kEngineeringLockWait);
+        tf::dao::WriteTransaction write(database, tf::dao::StandardLockWait());
         CBlockRecordSet& blocks = resource->BlockRows();
         if (!blocks.FindFirst(BlockRowFilter(name_))) {
           if (failures != nullptr) failures->NoteCause("the block '" + name_ + "' does not exist");

@@ -6,10 +6,10 @@
 #include "engineering/call_failures.h"
 #include "engineering/date_argument.h"
 #include "engineering/item_argument.h"
-#include "engineering/lock_wait.h"
 #include "engineering/lookup_name.h"
 #include "engineering/resource_object.h"
 #include "tfplatform/com/text.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/write_transaction.h"
 #include "tfserver/constants.h"
 #include "tfserver/status_codes.h"
@@ -124,7 +124,7 @@ STDMETHODIMP CTFBlocks::_NewEnum(IUnknown** ppEnum) {
 
 void CTFBlocks::AddRows(const std::string& block_type, DATE time_stamp, const std::string& tag_name, LONG size,
                         CTFBlock* block) {
-  tf::dao::WriteTransaction write(*resource_->GetDatabase(), kEngineeringLockWait);
+  tf::dao::WriteTransaction write(*resource_->GetDatabase(), tf::dao::StandardLockWait());
   CBlockRecordSet& blocks = *Rows();
   try {
     blocks.AddNew();

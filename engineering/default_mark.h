@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engineering/caught_status.h"
-#include "engineering/lock_wait.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/write_transaction.h"
 
 namespace tfs {
@@ -18,7 +18,7 @@ namespace tfs {
 template <class RecordSet>
 bool MarkTheOnlyDefault(tf::dao::Database& database, RecordSet& rows, std::string RecordSet::RowType::*mark,
                         const std::string& filter) {
-  tf::dao::WriteTransaction write(database, kEngineeringLockWait);
+  tf::dao::WriteTransaction write(database, tf::dao::StandardLockWait());
   try {
     if (rows.GetRecordCount() > 0) {
       for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {

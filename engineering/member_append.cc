@@ -6,9 +6,9 @@
 
 #include "engineering/block_rows.h"
 #include "engineering/caught_status.h"
-#include "engineering/lock_wait.h"
 #include "engineering/resource_object.h"
 #include "tfplatform/dao/database.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/write_transaction.h"
 #include "tfserver/constants.h"
 
@@ -27,10 +27,10 @@ LONG AppendMember(CTFResource& resource, const NewMember& member, std::span<cons
   // dimensions is one insert, all or nothing by itself, and spares the
   // savepoint.
   std::optional<tf::dao::WriteTransaction> write;
-  if (!dimensions.empty()) write.emplace(database, kEngineeringLockWait);
+  if (!dimensions.empty()) write.emplace(database, tf::dao::StandardLockWait());
   // The lock is taken before the ID is chosen: from here on only this
   // connection can change the table until the write ends.
-  const bool locked = database.BeginWrite(kEngineeringLockWait);
+  const bool locked = database.BeginWrite(tf::dao::StandardLockWait());
   NextMemberId& next = resource.NextMemberIdAfterAppend();
   CStructureRecordSet& rows = resource.StructureRows();
   const LONG id =

@@ -6,7 +6,6 @@
 #include "engineering/call_failures.h"
 #include "engineering/connection_names_argument.h"
 #include "engineering/connections_collection.h"
-#include "engineering/lock_wait.h"
 #include "engineering/moniker_text.h"
 #include "engineering/resources_collection.h"
 #include "session/tag_file_session.h"
@@ -19,6 +18,7 @@
 #include "store/tag_list_record_set.h"
 #include "tfplatform/com/date.h"
 #include "tfplatform/com/text.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/write_transaction.h"
 
 namespace tfs {
@@ -129,7 +129,7 @@ HRESULT CTFResources::WriteRowAndTables(tf::dao::Database& database, const std::
                                         const std::string& instance_name) {
   // Row, tables and relation are kept only all together: leaving without
   // Commit puts the tag file back as it was.
-  tf::dao::WriteTransaction write(database, kEngineeringLockWait);
+  tf::dao::WriteTransaction write(database, tf::dao::StandardLockWait());
   CResourceRecordSet& rows = *Rows();
   try {
     rows.AddNew();

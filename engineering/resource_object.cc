@@ -7,12 +7,12 @@
 #include "engineering/call_failures.h"
 #include "engineering/connections_collection.h"
 #include "engineering/default_mark.h"
-#include "engineering/lock_wait.h"
 #include "engineering/resources_collection.h"
 #include "engineering/symbol_table_object.h"
 #include "store/sql_text.h"
 #include "store/table_names.h"
 #include "tfplatform/com/text.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/write_transaction.h"
 #include "tfserver/engineer.h"
 
@@ -398,7 +398,7 @@ STDMETHODIMP CTFResource::Delete() {
           // The row, the relation and the tables go together or not at all: a
           // failure halfway leaves the resource as it was. (Ended before the
           // operation commits, so that the commit is the operation's.)
-          tf::dao::WriteTransaction write(database, kEngineeringLockWait);
+          tf::dao::WriteTransaction write(database, tf::dao::StandardLockWait());
           rows.Delete();
           // No cursor of this object may stay on a table that goes.
           CloseTableCursors();

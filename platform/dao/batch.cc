@@ -6,8 +6,6 @@
 
 namespace tf::dao {
 
-static_assert(Batch::kLockWait.count() == Connection::kBusyTimeoutMs, "a batch waits for a lock as every write does");
-
 Batch::Batch() noexcept = default;
 
 Batch::~Batch() { Abandon(); }

@@ -186,7 +186,8 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, OpenMode m
 
 void Connection::Configure(OpenMode mode, bool exclusive) {
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  busy_timeout_ = StandardLockWait();
+  sqlite3_busy_timeout(db_, static_cast<int>(busy_timeout_.count()));
   // Double-quoted names must always be names: a quoted name that matches no
   // column is an error, never silently a text.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -369,10 +370,10 @@ void Connection::BeginWriteIfNeeded(std::chrono::milliseconds lock_wait) {
   if (batch_open_ && !InTransaction()) RaiseLostBatch();
   if (!prepared_for_writing_) PrepareForWriting();
   if (scope_depth_ == 0 || InTransaction()) return;
-  const bool longer_wait = lock_wait.count() != kBusyTimeoutMs;
-  if (longer_wait) sqlite3_busy_timeout(db_, static_cast<int>(lock_wait.count()));
+  const bool other_wait = lock_wait != busy_timeout_;
+  if (other_wait) sqlite3_busy_timeout(db_, static_cast<int>(lock_wait.count()));
   const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (longer_wait) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (other_wait) sqlite3_busy_timeout(db_, static_cast<int>(busy_timeout_.count()));
   if (rc != SQLITE_OK) Raise(rc);
   txn_started_ = true;
   // The transaction reads the database as the last commit left it, which may

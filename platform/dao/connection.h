@@ -41,6 +41,7 @@
 
 #include "tfplatform/dao/dao_error.h"
 #include "tfplatform/dao/database.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/schema.h"
 #include "tfplatform/dao/value.h"
 
@@ -207,7 +208,7 @@ class Connection {
   // Opens `path` (given to SQLite as a plain file name, never a URI). kCreate
   // makes a new file and fails 3204 when one exists; a create that fails
   // after making its file removes it. Sets synchronous=NORMAL and a busy
-  // timeout of kBusyTimeoutMs and checks that the file is a database (3049
+  // timeout of StandardLockWait() and checks that the file is a database (3049
   // otherwise). Opening writes nothing to an existing file (a file that
   // turns out not to be the caller's must stay as it was):
   // PrepareForWriting runs at the first write, or when the owner asks for
@@ -215,7 +216,6 @@ class Connection {
   // holds the file's lock for the connection's life.
   static std::shared_ptr<Connection> Open(const std::string& path, OpenMode mode, bool exclusive = false);
 
-  static constexpr int kBusyTimeoutMs = 10000;
   // The page cache in KiB: between batches, and while a batch is open.
   static constexpr int kCacheKiB = 65536;
   static constexpr int kBatchCacheKiB = 2048;
@@ -278,7 +278,7 @@ class Connection {
   // (waiting up to `lockWait` for another writer) if none is open. Outside a
   // scope: nothing more. Raises 3027 on a read-only connection, 3260 when
   // the lock is still held after the wait.
-  void BeginWriteIfNeeded(std::chrono::milliseconds lock_wait = std::chrono::milliseconds(kBusyTimeoutMs));
+  void BeginWriteIfNeeded(std::chrono::milliseconds lock_wait = StandardLockWait());
   bool InTransaction() const;
   // Whether every statement of the connection is reset: true between calls
   // into the layer (an active read would pin a log snapshot).
@@ -386,6 +386,8 @@ class Connection {
   sqlite3* db_ = nullptr;
   std::string path_;
   bool read_only_ = false;
+  // How long a statement waits for another writer: set when the file opens.
+  std::chrono::milliseconds busy_timeout_ = kDefaultLockWait;
   bool prepared_for_writing_ = false;
 
   // Looked up by the text as given, without making a string of it.
@@ -435,8 +437,7 @@ class Connection {
 // operation's transaction.
 class AtomicWrite {
  public:
-  explicit AtomicWrite(Connection& connection,
-                       std::chrono::milliseconds lock_wait = std::chrono::milliseconds(Connection::kBusyTimeoutMs));
+  explicit AtomicWrite(Connection& connection, std::chrono::milliseconds lock_wait = StandardLockWait());
   ~AtomicWrite();
   void Commit();
   // False once a storage failure rolled the transaction back.

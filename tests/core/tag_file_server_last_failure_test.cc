@@ -10,6 +10,7 @@
 #include <set>
 
 #include "tests/core/server_fixture.h"
+#include "tests/support/short_lock_wait.h"
 #include "tests/support/unprivileged.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_variant.h"
@@ -56,7 +57,8 @@ std::string LateBoundText(IUnknown* server) {
 }
 
 // Holds an exclusive lock on a tag file through a connection of its own, as
-// another process holding it would.
+// another process holding it would; meanwhile opens wait for it only a short
+// while.
 class ExclusiveHolder {
  public:
   explicit ExclusiveHolder(const std::string& path) {
@@ -71,6 +73,7 @@ class ExclusiveHolder {
   ~ExclusiveHolder() { sqlite3_close(db_); }
 
  private:
+  test_support::ShortLockWait short_wait_;
   sqlite3* db_ = nullptr;
 };
 

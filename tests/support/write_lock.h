@@ -1,11 +1,14 @@
 // The write lock of a tag file held as another writer would hold it (a
 // mapping run in another process): BEGIN IMMEDIATE on a connection of its own.
+// While it is held, writes wait for it only a short while (ShortLockWait).
 // Header only, so that the tests of every layer can use it.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <string>
+
+#include "tests/support/short_lock_wait.h"
 
 namespace test_support {
 
@@ -24,6 +27,7 @@ class WriteLock {
   bool Held() const { return held_; }
 
  private:
+  ShortLockWait short_wait_;
   sqlite3* db_ = nullptr;
   bool held_ = false;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/exports.h"
 
 namespace tf::dao {
@@ -36,10 +37,6 @@ class Database;
 // memory runs out).
 class Batch {
  public:
-  // How long Begin waits for another writer by default: as long as any
-  // write of the layer waits.
-  static constexpr std::chrono::milliseconds kLockWait{10000};
-
   Batch() noexcept;
   ~Batch();  // abandons an open batch
 
@@ -47,7 +44,7 @@ class Batch {
   // another connection still holds it after `lock_wait`, 3027 on a
   // read-only database, 3000 when a batch or an operation is open on the
   // connection already. Nothing stays open when it raises.
-  void Begin(Database& database, std::chrono::milliseconds lock_wait = kLockWait);
+  void Begin(Database& database, std::chrono::milliseconds lock_wait = StandardLockWait());
   // False also once the database was closed under the batch.
   bool IsOpen() const noexcept;
   // Commits the batch; it is over whatever happens. Raises (and keeps

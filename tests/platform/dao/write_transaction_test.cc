@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <future>
@@ -13,6 +14,7 @@
 #include "tests/platform/dao/dao_test_support.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/engine.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/operation_scope.h"
 
 namespace tf::dao {
@@ -137,6 +139,40 @@ TEST_F(WriteTransactionTest, AReadOnlyDatabaseRefusesIt) {
   db_.reset();
   auto read_only = Engine::Instance().DefaultWorkspace().OpenDatabase(path_, false, true);
   EXPECT_EQ(ErrorOf([&] { WriteTransaction write(*read_only, 1s); }), 3027);
+}
+
+TEST(StandardLockWaitTest, TheEnvironmentSetsItWhenItHoldsAWholeNumberOfMillisecondsUpToAnHour) {
+  const struct {
+    const char* text;  // null: the variable is not set
+    std::chrono::milliseconds wait;
+  } cases[] = {
+      {nullptr, 10000ms}, {"250", 250ms}, {"0", 0ms},      {"3600000", 3600000ms}, {"3600001", 10000ms},
+      {"-5", 10000ms},    {"", 10000ms},  {"2s", 10000ms}, {" 250", 10000ms},      {"99999999999999999999", 10000ms},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text == nullptr ? "unset" : c.text);
+    if (c.text == nullptr) {
+      ::unsetenv(kLockWaitVariable);
+    } else {
+      ::setenv(kLockWaitVariable, c.text, 1);
+    }
+    EXPECT_EQ(StandardLockWait(), c.wait);
+  }
+  ::unsetenv(kLockWaitVariable);
+}
+
+TEST_F(WriteTransactionTest, AWriteWaitsForAnotherWriterAsLongAsTheEnvironmentSays) {
+  Insert("a");
+  ::setenv(kLockWaitVariable, "100", 1);
+  // Opened after the variable was set, so that plain statements wait that
+  // long too.
+  std::unique_ptr<Database> db = Engine::Instance().DefaultWorkspace().OpenDatabase(path_);
+  OtherWriter other(path_);
+  EXPECT_EQ(ErrorOf([&] { WriteTransaction write(*db, StandardLockWait()); }), 3260);
+  EXPECT_EQ(ErrorOf([&] { db->Execute("UPDATE [Connection P] SET [Connection] = 'b'"); }), 3260);
+  ::unsetenv(kLockWaitVariable);
+  other.Release();
+  EXPECT_EQ(Seen(), std::vector<std::string>{"a"});
 }
 
 }  // namespace
