@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engineering/caught_status.h"
-#include "engineering/lock_wait.h"
 #include "store/attribute_arrays.h"
 #include "store/attribute_columns.h"
 #include "store/bounds_writer.h"
@@ -21,6 +20,7 @@
 #include "store/table_names.h"
 #include "store/tag_list_record_set.h"
 #include "tfplatform/dao/dao_error.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/write_transaction.h"
 #include "tfserver/constants.h"
@@ -182,7 +182,7 @@ HRESULT Insert(tf::dao::Database& database, const std::string& element_name, con
   {
     // The member row, the shift before it and its Bounds rows land
     // together or not at all.
-    tf::dao::WriteTransaction write(database, kEngineeringLockWait);
+    tf::dao::WriteTransaction write(database, tf::dao::StandardLockWait());
     std::optional<Refusal> refusal;
     if (path.size() == 2) {
       InsertTagListRow(database, resource, path.back(), arrays.values);
