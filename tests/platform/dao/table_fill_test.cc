@@ -73,9 +73,10 @@ class TableFillTest : public ::testing::Test {
         path_, std::string("EXPLAIN QUERY PLAN SELECT * FROM \"") + kTable + "\" WHERE ElementName = 'x'");
   }
   std::vector<std::string> Rows() {
-    return testing::RawQuery(path_,
-                             "SELECT \"Index\" || ' ' || ElementName || ' ' || AbsoluteAddress || ' ' || "
-                             "coalesce(Server, 'null') FROM \"Fill Entries\" ORDER BY \"Index\"");
+    return testing::RawQuery(
+        path_,
+        "SELECT \"Index\" || ' ' || ElementName || ' ' || coalesce(AbsoluteAddress, 'null') || ' ' || "
+        "coalesce(Server, 'null') FROM \"Fill Entries\" ORDER BY \"Index\"");
   }
 
   TempDir dir_;
@@ -100,9 +101,8 @@ TEST_F(TableFillTest, AppendsInOrderAndBuildsTheIndexAtTheEnd) {
     EXPECT_EQ(ErrorOf([&] { fill.Append(); }), 3000);
   }
   write.Commit();
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"1 OLD\\A _OLD\\A null", "2 OLD\\B _OLD\\B null", "3 NEW\\C _C @S"}));
-  EXPECT_EQ(testing::RawQuery(path_, "SELECT count(*) FROM \"Fill Entries\" WHERE AbsoluteAddress IS NULL"),
-            (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1 OLD\\A _OLD\\A null", "2 OLD\\B _OLD\\B null", "3 NEW\\C _C @S",
+                                              "4 NEW\\D null null"}));
   EXPECT_EQ(Indexes(), (std::vector<std::string>{kIndex}));
   EXPECT_NE(SearchPlan().find(kIndex), std::string::npos) << SearchPlan();
 }
