@@ -7,40 +7,60 @@
 
 namespace tfs::lookup_table {
 
-ArrayBoundsReader::ArrayBoundsReader(tf::dao::Database* database, std::string_view resource_id)
-    : bounds_(database),
+namespace {
+
+template <class Row>
+std::span<const store::ColumnBinding<Row>> BindingsOf(const store::CRecordSet<Row>& record_class) {
+  return record_class.Bindings();
+}
+
+}  // namespace
+
+ArrayBoundsReader::ArrayBoundsReader(const tf::dao::WriteTransaction& write, tf::dao::Database* database,
+                                     std::string_view resource_id)
+    : write_(write),
+      database_(database),
       source_("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kBounds, resource_id)) {}
 
 std::int64_t ArrayBoundsReader::ElementCount(LONG id) {
   // The rows of "SELECT * FROM [Bounds <id>] WHERE ID=<id>", taken from one
-  // cursor over the whole table in key order.
-  if (!bounds_.IsOpen()) bounds_.Open(source_, /*forwardOnly=*/true);
+  // walk over the whole table in key order.
+  if (bounds_ == nullptr) {
+    bounds_ = std::make_unique<store::RowReader<store::BoundsRow>>(write_, *database_, source_,
+                                                                   BindingsOf(CBoundsRecordSet(database_)));
+    if (!bounds_->AtEnd()) bounds_->Read(row_);
+  }
   low_.clear();
   high_.clear();
-  if (bounds_.IsEOF() || bounds_.m_ID != id) {
+  if (bounds_->AtEnd() || row_.m_ID != id) {
     filter_.assign("[ID] = ");
     runtime_name::AppendInteger(filter_, id);
-    if (!bounds_.FindFirst(filter_)) return runtime_name::ElementCount(low_, high_);
+    if (!bounds_->FindFirst(filter_)) return runtime_name::ElementCount(low_, high_);
+    bounds_->Read(row_);
   }
-  while (!bounds_.IsEOF() && bounds_.m_ID == id) {
-    low_.push_back(bounds_.m_LowBound);
-    high_.push_back(bounds_.m_HighBound);
-    bounds_.MoveNext();
+  while (!bounds_->AtEnd() && row_.m_ID == id) {
+    low_.push_back(row_.m_LowBound);
+    high_.push_back(row_.m_HighBound);
+    bounds_->MoveNext();
+    if (!bounds_->AtEnd()) bounds_->Read(row_);
   }
   return runtime_name::ElementCount(low_, high_);
 }
 
-BlockExpander::BlockExpander(tf::dao::Database* database, const ResourceContext& context, LookupEntryWriter& writer)
-    : context_(context), writer_(writer), structure_(database), bounds_(database, context.resource_id) {
-  structure_.Open("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kStructure, context.resource_id),
-                  /*forwardOnly=*/true);
-}
+BlockExpander::BlockExpander(const tf::dao::WriteTransaction& write, tf::dao::Database* database,
+                             const ResourceContext& context, LookupEntryWriter& writer)
+    : context_(context),
+      writer_(writer),
+      structure_(write, *database,
+                 "SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kStructure, context.resource_id),
+                 BindingsOf(CStructureRecordSet(database))),
+      bounds_(write, database, context.resource_id) {}
 
 void BlockExpander::Expand(const store::TagListRow& block) {
   filter_.assign("[Symbol Name]='");
   filter_ += QuoteSqlText(block.m_SymbolName);
   filter_ += "' AND [Level] = 1";
-  // No level-1 row: the block contributes nothing (the cursor stays where it
+  // No level-1 row: the block contributes nothing (the walk stays where it
   // was, and the next block searches its own row).
   if (!structure_.FindFirst(filter_)) return;
 
@@ -53,17 +73,19 @@ void BlockExpander::Expand(const store::TagListRow& block) {
   const std::string_view block_address = runtime_name::BlockAddress(block.m_BlockType, block.m_Address);
 
   structure_.MoveNext();
-  while (!structure_.IsEOF() && structure_.m_Level > 1) {
+  if (!structure_.AtEnd()) structure_.Read(member_);
+  while (!structure_.AtEnd() && member_.m_Level > 1) {
     // A structured member writes no entry; its members follow it.
-    if (structure_.m_DataType != TYPE_STRUCT) WriteMember(block_address, running_offset);
+    if (member_.m_DataType != TYPE_STRUCT) WriteMember(block_address, running_offset);
 
     // Tree step from the row just handled (m) to the next.
-    member_name_.assign(structure_.m_SymbolName);
-    LONG level = structure_.m_Level;
-    const LONG offset = structure_.m_Offset;
+    member_name_.assign(member_.m_SymbolName);
+    LONG level = member_.m_Level;
+    const LONG offset = member_.m_Offset;
     structure_.MoveNext();
-    if (structure_.IsEOF()) break;
-    if (structure_.m_Level > level) {
+    if (structure_.AtEnd()) break;
+    structure_.Read(member_);
+    if (member_.m_Level > level) {
       // m has members: they lie inside it.
       cuts_.push_back(path_.size());
       offsets_.push_back(offset);
@@ -73,7 +95,7 @@ void BlockExpander::Expand(const store::TagListRow& block) {
     } else {
       // Leave as many structured members as the level drops; never more than
       // were entered (a tree whose levels jump by more than one).
-      while (structure_.m_Level < level && structure_.m_Level > 1 && !cuts_.empty()) {
+      while (member_.m_Level < level && member_.m_Level > 1 && !cuts_.empty()) {
         path_.resize(cuts_.back());
         cuts_.pop_back();
         running_offset -= offsets_.back();
@@ -85,7 +107,7 @@ void BlockExpander::Expand(const store::TagListRow& block) {
 }
 
 void BlockExpander::WriteMember(std::string_view block_address, std::int64_t running_offset) {
-  const store::StructureRow& member = structure_;
+  const store::StructureRow& member = member_;
   std::string& runtime_name = writer_.runtime_name;
   runtime_name.clear();
   runtime_name::AppendRuntimeNameHead(runtime_name, context_.symbolic, member.m_Connection);

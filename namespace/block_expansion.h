@@ -1,16 +1,21 @@
 // The Lookup Table entries of the members of a resource's block symbols, read
-// in one forward walk of the resource's Structure table per block.
+// in one forward walk of the resource's Structure table per block. The walks
+// read inside the generation's write, which holds the lock (see
+// store::RowReader).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "namespace/lookup_entry_writer.h"
 #include "store/bounds_record_set.h"
+#include "store/row_reader.h"
 #include "store/structure_record_set.h"
 #include "store/tag_list_record_set.h"
+#include "tfplatform/dao/write_transaction.h"
 
 namespace tfs::lookup_table {
 
@@ -20,14 +25,18 @@ namespace tfs::lookup_table {
 // member's rows already; only a jump (another block) searches by ID.
 class ArrayBoundsReader {
  public:
-  ArrayBoundsReader(tf::dao::Database* database, std::string_view resource_id);
+  ArrayBoundsReader(const tf::dao::WriteTransaction& write, tf::dao::Database* database, std::string_view resource_id);
 
   // The product over the bounds rows of `id` of High - Low + 1 (1 without
   // rows). Raises as the engine does.
   std::int64_t ElementCount(LONG id);
 
  private:
-  CBoundsRecordSet bounds_;
+  const tf::dao::WriteTransaction& write_;
+  tf::dao::Database* database_;
+  // Opened at the first array member.
+  std::unique_ptr<store::RowReader<store::BoundsRow>> bounds_;
+  store::BoundsRow row_;  // the row bounds_ stands on
   std::string source_;
   std::string filter_;
   std::vector<SHORT> low_;
@@ -36,9 +45,10 @@ class ArrayBoundsReader {
 
 class BlockExpander {
  public:
-  // Opens the forward-only cursor on the resource's Structure table. Raises
+  // Opens the walk of the resource's Structure table inside `write`. Raises
   // as the engine does (a missing table, say).
-  BlockExpander(tf::dao::Database* database, const ResourceContext& context, LookupEntryWriter& writer);
+  BlockExpander(const tf::dao::WriteTransaction& write, tf::dao::Database* database, const ResourceContext& context,
+                LookupEntryWriter& writer);
 
   // Writes the entries of the elementary members of block symbol `block` (a
   // Tag List row of Data Type 25 or 32). A block whose level-1 row is missing
@@ -54,7 +64,8 @@ class BlockExpander {
 
   const ResourceContext& context_;
   LookupEntryWriter& writer_;
-  CStructureRecordSet structure_;
+  store::RowReader<store::StructureRow> structure_;
+  store::StructureRow member_;  // the row structure_ stands on
   ArrayBoundsReader bounds_;
   std::string filter_;
   std::string path_;               // res\block\structured members...

@@ -12,6 +12,7 @@
 #include "store/data_types.h"
 #include "store/lookup_table.h"
 #include "store/resource_record_set.h"
+#include "store/row_reader.h"
 #include "store/table_layout.h"
 #include "store/table_names.h"
 #include "store/tag_list_record_set.h"
@@ -47,17 +48,22 @@ void WriteSymbolEntry(const ResourceContext& context, const store::TagListRow& s
 }
 
 // One pass over the resource's Tag List; block symbols are expanded from its
-// Structure table as they come.
-void WriteResourceEntries(tf::dao::Database* database, const ResourceContext& context, LookupEntryWriter& writer) {
-  CTagListRecordSet symbols(database);
-  symbols.Open("SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kTagList, context.resource_id),
-               /*forwardOnly=*/true);
-  BlockExpander blocks(database, context, writer);
-  for (; !symbols.IsEOF(); symbols.MoveNext()) {
-    if (IsBlockSymbol(symbols.m_DataType)) {
-      blocks.Expand(symbols);
+// Structure table as they come. The tables are read inside `write`, which
+// holds the lock and writes only the Lookup Table.
+void WriteResourceEntries(const tf::dao::WriteTransaction& write, tf::dao::Database* database,
+                          const ResourceContext& context, LookupEntryWriter& writer) {
+  store::RowReader<store::TagListRow> symbols(
+      write, *database,
+      "SELECT * FROM " + store::BracketedTableName(store::ResourceTable::kTagList, context.resource_id),
+      CTagListRecordSet(database).Bindings());
+  BlockExpander blocks(write, database, context, writer);
+  store::TagListRow symbol;
+  for (; !symbols.AtEnd(); symbols.MoveNext()) {
+    symbols.Read(symbol);
+    if (IsBlockSymbol(symbol.m_DataType)) {
+      blocks.Expand(symbol);
     } else {
-      WriteSymbolEntry(context, symbols, writer);
+      WriteSymbolEntry(context, symbol, writer);
     }
   }
 }
@@ -96,13 +102,14 @@ void GenerateEntries(tf::dao::Database* database, const DistributionTable& distr
     context.vext_server = vext_server;
     try {
       tf::dao::WriteTransaction resource_write(*database, kHeld);
-      WriteResourceEntries(database, context, writer);
+      WriteResourceEntries(resource_write, database, context, writer);
       resource_write.Commit();
     } catch (const tf::dao::DaoError& error) {
       if (!whole.IsIntact()) throw;
       damage.push_back(resource_id + ": " + error.what());
     }
   }
+  writer.Finish();
 }
 
 void TraceDamage(const TagFileSession& session, const Damage& damage) {

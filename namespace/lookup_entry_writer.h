@@ -1,12 +1,12 @@
-// Writes the entries of a new Lookup Table through its record class, one row
-// per entry, with the buffers a generation reuses for every row.
+// Writes the entries of a new Lookup Table in the order they are made, one
+// row per entry, with the buffers a generation reuses for every row.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "session/settings.h"
-#include "store/lookup_table.h"
+#include "store/lookup_table_fill.h"
 #include "tfplatform/dao/database.h"
 
 namespace tfs::lookup_table {
@@ -23,8 +23,8 @@ struct ResourceContext {
 
 class LookupEntryWriter {
  public:
-  // Opens the updatable cursor on the Lookup Table (which must exist).
-  // Raises as the engine does.
+  // Starts the fill of the Lookup Table (which must exist), inside a write
+  // that holds the lock. Raises as the engine does.
   explicit LookupEntryWriter(tf::dao::Database* database);
 
   // Buffers for the caller to fill before Write; Write leaves them as they
@@ -32,13 +32,15 @@ class LookupEntryWriter {
   std::string element_name;
   std::string runtime_name;
 
-  // Adds the row (elementName, runtimeName, server): every column marked to
-  // be written and not null, Server null when `server` is empty. Raises as
-  // the engine does.
+  // Adds the row (element_name, runtime_name, server), Server null when
+  // `server` is empty. Raises as the engine does.
   void Write(std::string_view server);
+  // After the last entry: builds the table's index. Raises as the engine
+  // does.
+  void Finish();
 
  private:
-  CLookupTable table_;
+  store::LookupTableFill table_;
 };
 
 }  // namespace tfs::lookup_table

@@ -150,6 +150,13 @@ void AddExtraIndexes(Connection& connection, std::string_view table) {
   }
 }
 
+void DropExtraIndexes(Connection& connection, std::string_view table) {
+  for (const ExtraIndex& index : DeclaredExtraIndexes()) {
+    if (!Applies(index, table)) continue;
+    connection.Exec("DROP INDEX IF EXISTS " + QuoteIdentifier(ExtraIndexName(table, index.suffix)));
+  }
+}
+
 void UpgradeInternalSchema(Connection& connection) {
   SchemaNames names = ReadSchemaNames(connection);
   bool needed = false;

@@ -58,6 +58,9 @@ std::string CountTriggerName(std::string_view table, bool insert);
 // caller's write.
 void AddExtraIndexes(Connection& connection, std::string_view table);
 std::string ExtraIndexName(std::string_view table, std::string_view suffix);
+// Drops the declared extra indexes of `table` that exist (for a fill that
+// builds them again afterwards). Part of the caller's write.
+void DropExtraIndexes(Connection& connection, std::string_view table);
 
 // The process-wide declarations (Engine::DeclareExtraIndex). A declaration
 // with the same prefix and suffix replaces the earlier one.

@@ -10,6 +10,7 @@
 #include "platform/dao/recordset_state.h"
 #include "tfplatform/dao/database.h"
 #include "tfplatform/dao/read_snapshot.h"
+#include "tfplatform/dao/write_transaction.h"
 
 namespace tf::dao {
 
@@ -117,6 +118,19 @@ SnapshotReader::SnapshotReader(const ReadSnapshot& snapshot, Database& database,
   std::shared_ptr<Connection> connection = Connection::Of(database);
   if (connection == nullptr || connection != snapshot.connection_) {
     ThrowDaoError(ErrorNumber::kGeneric, "A snapshot reader needs a snapshot of its own database.");
+  }
+  connection->CheckOpen();
+  state_->plan = rs::MakePlan(*connection, source);
+  connection->Attach(state_.get());
+  state_->connection = std::move(connection);
+  state_->Open(nullptr, nullptr, 0);
+}
+
+SnapshotReader::SnapshotReader(const WriteTransaction& write, Database& database, std::string_view source)
+    : state_(std::make_unique<SnapshotReaderState>()) {
+  std::shared_ptr<Connection> connection = Connection::Of(database);
+  if (connection == nullptr || !write.HoldsLockOf(database)) {
+    ThrowDaoError(ErrorNumber::kGeneric, "A snapshot reader needs a write that holds the lock of its own database.");
   }
   connection->CheckOpen();
   state_->plan = rs::MakePlan(*connection, source);

@@ -21,4 +21,8 @@ bool WriteTransaction::IsIntact() const { return impl_->write.IsIntact(); }
 
 void WriteTransaction::Commit() { impl_->write.Commit(); }
 
+bool WriteTransaction::HoldsLockOf(const Database& database) const {
+  return impl_->holder == Connection::Of(database) && impl_->write.IsIntact();
+}
+
 }  // namespace tf::dao

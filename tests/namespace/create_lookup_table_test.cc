@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/tag_file_server.h"
+#include "namespace/lookup_table_rows.h"
 #include "store/data_types.h"
 #include "store/resource_record_set.h"
 #include "store/table_names.h"
@@ -208,6 +209,38 @@ TEST_F(CreateLookupTableTest, RegenerationReplacesTheWholeTable) {
   const std::vector<Entry> expected = {{"PLC1\\PUMP", "_DB5,W2" + kBand, "@TessaroNet"}};
   EXPECT_EQ(Regenerate(), expected);
   EXPECT_EQ(Regenerate(), expected);
+}
+
+// The table is filled before its ElementName index is built; the index is
+// there (and serves the search by element name) after every outcome: a
+// whole build, one that left a resource out, one that kept the old table.
+TEST_F(CreateLookupTableTest, TheElementNameIndexServesTheSearchAfterEveryOutcome) {
+  builder_->AddResource("PLC1").AddResource("PLC2");
+  AddSymbol("PLC1", Symbol("PUMP", TYPE_WORD, "DB5,W2"));
+  AddSymbol("PLC2", Symbol("PUMP", TYPE_WORD, "DB5,W2"));
+  Open();
+  const std::string plan_query = "EXPLAIN QUERY PLAN SELECT * FROM \"Lookup Table\" WHERE ElementName = 'PLC1\\PUMP'";
+  const auto search_uses_index = [&] {
+    return test_support::RawSql(folder_.File("plant.ssd"), plan_query).find("__tf_x:Lookup Table:ElementName") !=
+           std::string::npos;
+  };
+  struct Case {
+    const char* damage;  // done before the build, by another tool
+    HRESULT status;
+    std::size_t entries;
+  };
+  const Case cases[] = {
+      {"", S_OK, 2},
+      {"DROP TABLE \"Tag List PLC2\"", S_FALSE, 1},
+      // No resource left to read: the old table stays.
+      {"DROP TABLE \"Tag List PLC1\"", E_DATABASEERROR, 1},
+  };
+  for (const Case& c : cases) {
+    if (*c.damage != '\0') ExecElsewhere(c.damage);
+    EXPECT_EQ(Regenerate(c.status).size(), c.entries) << c.damage;
+    EXPECT_TRUE(search_uses_index()) << c.damage;
+    EXPECT_TRUE(LookupTableHolds(Server().Database(), "PLC1\\PUMP")) << c.damage;
+  }
 }
 
 TEST_F(CreateLookupTableTest, ResourcesWhoseTablesCannotBeReadAreLeftOutAndReported) {

@@ -22,13 +22,16 @@ namespace tf::dao {
 
 class Database;
 class ReadSnapshot;
+class WriteTransaction;
 
 // The rows of `source` (what OpenRecordset takes: a table name or a SELECT
 // of the dialect over one table, filtered and ordered as it says), walked
 // forward once. Nothing changes under the walk: the snapshot keeps other
-// connections' commits out and the database is read-only. So, unlike a
-// record set, the reader keeps its SQLite statement active between calls;
-// it must go before its snapshot ends, and no operation scope may begin
+// connections' commits out and the database is read-only (or a write that
+// holds the lock keeps every other writer out, and its owner leaves the
+// walked table alone). So, unlike a record set, the reader keeps its SQLite
+// statement active between calls; it must go before its snapshot (or
+// write) ends, and no operation scope may begin
 // while it is on a row (the reader resets its statement at the end of the
 // rows). Closing the database ends the walk: every read then raises 3000.
 //
@@ -41,6 +44,13 @@ class SnapshotReader {
   // is not a snapshot of `database`, else what OpenRecordset raises for the
   // source.
   SnapshotReader(const ReadSnapshot& snapshot, Database& database, std::string_view source);
+  // The same inside `write`, which holds the write lock of `database`: no
+  // other connection can change anything while it lasts. The caller writes
+  // no row of the table it walks while the reader lives, and ends the reader
+  // before the write ends; it may write other tables meanwhile (a table
+  // derived from the one it walks). Raises 3000 when `write` is not an
+  // intact write on `database`.
+  SnapshotReader(const WriteTransaction& write, Database& database, std::string_view source);
   ~SnapshotReader();
   SnapshotReader(const SnapshotReader&) = delete;
   SnapshotReader& operator=(const SnapshotReader&) = delete;

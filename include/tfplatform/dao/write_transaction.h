@@ -11,6 +11,7 @@ TFPLATFORM_EXPORTS_BEGIN
 namespace tf::dao {
 
 class Database;
+class SnapshotReader;
 
 // Takes the write lock before anything is read, so that no other writer can
 // change what the work reads before its writes land; the work is kept only
@@ -34,6 +35,10 @@ class WriteTransaction {
   WriteTransaction& operator=(const WriteTransaction&) = delete;
 
  private:
+  friend class SnapshotReader;
+  // Whether this write is open on `database`'s connection and intact.
+  bool HoldsLockOf(const Database& database) const;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "tests/platform/dao/dao_test_support.h"
 #include "tests/support/sqlite_faults.h"
@@ -20,6 +22,7 @@
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/recordset.h"
+#include "tfplatform/dao/table_fill.h"
 #include "tfplatform/dao/write_transaction.h"
 
 namespace tf::dao {
@@ -36,6 +39,42 @@ void MakeTagFile(const std::string& path) {
   db->CreateTableDef(testing::ResourceTable());
   testing::MakeResource(*db, "P", 120);
   db->CreateQueryDef("SortDescend", "SELECT * FROM [Structure P] ORDER BY ID DESC;");
+}
+
+// A table of the Lookup Table's layout with a declared extra index, filled
+// with `rows` rows through a TableFill inside a write of its own that first
+// makes the table anew, as the Lookup Table's build does.
+TableDefInfo FillTable() {
+  TableDefInfo table = testing::LookupTable();
+  table.name = "Fill Q";
+  return table;
+}
+
+void Refill(Database& db, int rows) {
+  Engine::Instance().DeclareExtraIndex({"Fill ", "ElementName", {"ElementName"}});
+  WriteTransaction write(db, std::chrono::milliseconds(100));
+  try {
+    db.DeleteTableDef("Fill Q");
+  } catch (const DaoError& error) {
+    if (error.Number() != ErrorNumber::kItemNotFound) throw;
+  }
+  db.CreateTableDef(FillTable());
+  const std::array<std::string_view, 2> columns{"ElementName", "AbsoluteAddress"};
+  TableFill fill(db, "Fill Q", columns);
+  for (int i = 0; i < rows; ++i) {
+    const std::string name = "E" + std::to_string(rows - i);
+    fill.SetText(0, name);
+    fill.SetText(1, "_" + name);
+    fill.Append();
+  }
+  fill.Finish();
+  write.Commit();
+}
+
+void MakeFilledFile(const std::string& path) {
+  MakeTagFile(path);
+  std::unique_ptr<Database> db = Space().OpenDatabase(path);
+  Refill(*db, 30);
 }
 
 // A database that the layer has never written to: rollback journal, none of
@@ -121,6 +160,8 @@ const Case kCases[] = {
        db->Execute("DELETE FROM [Structure P] WHERE ID > 100", dbFailOnError);
        batch.Commit();
      }},
+    {"TableFillInWrite", MakeFilledFile, true,
+     [](std::unique_ptr<Database>& db, const std::string&) { Refill(*db, 200); }},
     {"OpenAndPrepareForWriting", MakeForeignFile, false,
      [](std::unique_ptr<Database>& db, const std::string& path) {
        db = Space().OpenDatabase(path);

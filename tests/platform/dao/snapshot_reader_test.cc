@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tfplatform/dao/engine.h"
 #include "tfplatform/dao/read_snapshot.h"
 #include "tfplatform/dao/recordset.h"
+#include "tfplatform/dao/write_transaction.h"
 
 namespace tf::dao {
 namespace {
@@ -149,6 +151,35 @@ TEST_F(SnapshotReaderTest, SeesNoCommitOfAnotherConnectionAndLetsTheSnapshotEnd)
   std::unique_ptr<Recordset> after = reader_->OpenRecordset("SELECT [ID] FROM [Structure R] WHERE [ID] > 55");
   EXPECT_EQ(WalkOn(*after), (std::vector<std::string>{"56", "58", "59", "60", "61"}));
   sqlite3_close(writer);
+}
+
+// Inside a write that holds the lock the walk reads what a record set reads
+// while the same write fills another table, and the write commits both.
+TEST_F(SnapshotReaderTest, WalksInsideAWriteThatFillsAnotherTable) {
+  reader_.reset();
+  std::unique_ptr<Database> db = Engine::Instance().DefaultWorkspace().OpenDatabase(path_);
+  std::vector<std::string> expected;
+  {
+    std::unique_ptr<Recordset> rows = db->OpenRecordset(kSources[0]);
+    expected = WalkOn(*rows);
+  }
+  std::unique_ptr<Database> other = Engine::Instance().DefaultWorkspace().OpenDatabase(path_);
+  std::vector<std::string> seen;
+  {
+    WriteTransaction write(*db, std::chrono::milliseconds(100));
+    EXPECT_EQ(ErrorOf([&] { SnapshotReader(write, *other, "[Structure R]"); }), 3000);
+    {
+      SnapshotReader rows(write, *db, kSources[0]);
+      for (; !rows.AtEnd(); rows.MoveNext()) {
+        seen.push_back(RowText(rows));
+        testing::Sql(*db, "INSERT INTO \"Tag List R\"(\"Symbol Name\") VALUES('S" + std::to_string(seen.size()) + "')");
+      }
+    }
+    write.Commit();
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(testing::RawQuery(path_, "SELECT count(*) FROM \"Tag List R\""),
+            (std::vector<std::string>{std::to_string(expected.size())}));
 }
 
 TEST_F(SnapshotReaderTest, RaisesTheRecordSetsErrors) {
