@@ -89,16 +89,31 @@ TEST_P(BulkPropertiesFaultsTest, ABlockSymbolsTagListAndLevelOneRowsLandTogether
 }
 
 TEST_P(BulkPropertiesFaultsTest, AFailedReadStillGivesBothArrays) {
-  Loop([](IUpdate2* update) {
-    const bulk_test::GetAnswer answer = bulk_test::Get(update, "PLC1/DB2/C/Y", 1, {1, 5000, 7}, 1);
-    const bool answered = Answered(answer.status);
-    EXPECT_TRUE(answer.attributes.given);
-    EXPECT_TRUE(answer.errors.given);
-    EXPECT_EQ(answer.attributes.lower, 1);
-    EXPECT_EQ(answer.attributes.elements.size(), 3U);
-    EXPECT_EQ(answer.errors.elements.size(), 3U);
-    return answered;
-  });
+  std::filesystem::copy_file(template_, work_);
+  server_ = NewServer();
+  ASSERT_EQ(server_test::PutTagFile(server_.Get(), work_), S_OK);
+  ASSERT_EQ(server_->Open(), S_OK);
+  ASSERT_EQ(server_.As(update_), S_OK);
+  long failed = 0;
+  for (long nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    sqlite_faults::Arm(std::get<0>(GetParam()), nth, std::get<1>(GetParam()));
+    const bulk_test::GetAnswer answer = bulk_test::Get(update_.Get(), "PLC1/DB2/C/Y", 1, {1, 5000, 7}, 1);
+    const sqlite_faults::Tally tally = sqlite_faults::Disarm();
+    if (!Answered(answer.status)) {
+      ++failed;
+      EXPECT_TRUE(answer.attributes.given);
+      EXPECT_TRUE(answer.errors.given);
+      EXPECT_EQ(answer.attributes.lower, 1);
+      EXPECT_EQ(answer.attributes.elements.size(), 3U);
+      EXPECT_EQ(answer.errors.elements.size(), 3U);
+    }
+    if (!tally.met || HasFailure()) break;
+  }
+  // A read that meets no fault of this kind at all proves nothing here.
+  if (std::get<0>(GetParam()) == Kind::kAllocation) {
+    EXPECT_GT(failed, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BulkPropertiesFaultsTest, sqlite_faults::WriteFaults(), sqlite_faults::WriteFaultName);
