@@ -94,7 +94,7 @@ HRESULT GetElementProperties(TagFileSession& session, std::string_view cursor, B
     try {
       const ElementRow row = ReadElementRow(database, element);
       if (std::holds_alternative<std::monostate>(row)) {
-        failures.NoteCause("the tag file holds no element '" + tf::BstrToUtf8(element_name) + "'");
+        failures.NoteCause("the tag file holds no element '" + ElementPathText(element) + "'");
         return E_ENTRYNOTFOUND;
       }
       FillAttributes(row, ids.ids, values, codes);

@@ -26,6 +26,15 @@ HRESULT SplitPropertiesElement(std::string_view cursor, std::string_view element
   return S_OK;
 }
 
+std::string ElementPathText(const CursorElement& element) {
+  std::string text;
+  for (const std::string& part : element.Path()) {
+    if (!text.empty()) text += '\\';
+    text += part;
+  }
+  return text;
+}
+
 bool FindPathRow(const CursorElement& element, CStructureRecordSet& rows) {
   rows.Open("Select * FROM " + store::BracketedTableName(store::ResourceTable::kStructure, element.ResourceId()));
   return FindStructurePathOrRaise(rows, element.Path());

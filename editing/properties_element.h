@@ -3,6 +3,7 @@
 // block symbol's tree (three or more) in the resource's Structure table.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "editing/cursor_element.h"
@@ -19,6 +20,9 @@ namespace tfs {
 // elements, the cause noted in `failures`. Throws only std::bad_alloc.
 HRESULT SplitPropertiesElement(std::string_view cursor, std::string_view element_name, LONG full_name,
                                CursorElement& element, FailureRecord& failures);
+
+// The element path joined by backslashes, for the failure record.
+std::string ElementPathText(const CursorElement& element);
 
 // Opens `rows` on the element's resource's Structure table in ID order and
 // puts it on the row the whole element path names: at two elements the

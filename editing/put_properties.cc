@@ -19,15 +19,6 @@ namespace tfs {
 
 namespace {
 
-std::string PathText(const CursorElement& element) {
-  std::string text;
-  for (const std::string& part : element.Path()) {
-    if (!text.empty()) text += '\\';
-    text += part;
-  }
-  return text;
-}
-
 // The symbol's Tag List row written; `data_type` receives its Data Type
 // after the write.
 HRESULT WriteSymbolRow(tf::dao::Database& database, const CursorElement& element,
@@ -52,7 +43,7 @@ HRESULT WriteMemberRow(tf::dao::Database& database, const CursorElement& element
   CStructureRecordSet members(&database);
   if (!FindPathRow(element, members)) {
     failures.NoteCause(element.Depth() == 2 ? "the block symbol '" + element.SymbolName() + "' has no tree"
-                                            : "the tag file holds no member '" + PathText(element) + "'");
+                                            : "the tag file holds no member '" + ElementPathText(element) + "'");
     return E_ENTRYNOTFOUND;
   }
   if (values.HasAnyBounds() && !values.HasBothBounds()) {
