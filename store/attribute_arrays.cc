@@ -1,7 +1,6 @@
 #include "store/attribute_arrays.h"
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <new>
 #include <utility>
