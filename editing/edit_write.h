@@ -2,8 +2,8 @@
 #pragma once
 
 #include "editing/caught_edit_status.h"
-#include "editing/edit_lock_wait.h"
 #include "session/tag_file_session.h"
+#include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/write_transaction.h"
 #include "tfserver/status_codes.h"
@@ -11,7 +11,7 @@
 namespace tfs {
 
 // Runs `work` (HRESULT(tf::dao::Database&)) under the tag file's write lock,
-// taken before anything is read (waiting kEditLockWait for another writer):
+// taken before anything is read (waiting StandardLockWait() for another writer):
 // what it wrote lands when it answers a success and is rolled back when it
 // answers a failure or raises. Answers what `work` answered, E_NOTAGFILEOPEN
 // without an open tag file, or the status of what was raised (3260 for a lock
@@ -28,7 +28,7 @@ HRESULT RunEditWrite(TagFileSession& session, Work&& work) noexcept {
     tf::dao::OperationScope scope(database);
     HRESULT result = S_OK;
     {
-      tf::dao::WriteTransaction write(*database, kEditLockWait);
+      tf::dao::WriteTransaction write(*database, tf::dao::StandardLockWait());
       result = work(*database);
       if (SUCCEEDED(result)) write.Commit();
     }
