@@ -1,10 +1,10 @@
 // IUpdate and IUpdate2 on the server object: the update cycle and the
 // listing at the tree cursor are the name space's; the tree cursor and the
 // element properties are the editing part's (the tree edits and the copies:
-// tag_file_server_tree_edits.cc); the bulk properties are not provided.
-#include "core/not_provided.h"
+// tag_file_server_tree_edits.cc) and the bulk properties.
 #include "core/tag_file_server.h"
 #include "editing/element_properties.h"
+#include "editing/get_properties.h"
 #include "editing/resource_connections.h"
 #include "editing/tree_cursor.h"
 #include "namespace/array_conversions.h"
@@ -136,11 +136,13 @@ STDMETHODIMP CTagFileServer2::put_Address(BSTR newVal) {
   return failures_.Finish("put_Address",
                           PutTextProperty(AccessAt(Session(), tree_cursor_), ElementProperty::kAddress, newVal));
 }
-STDMETHODIMP CTagFileServer2::GetProperties(BSTR, VARIANT, LONG, VARIANT, VARIANT*, VARIANT*) {
-  return failures_.Finish("GetProperties", NotProvided());
+STDMETHODIMP CTagFileServer2::GetProperties(BSTR ElementName, VARIANT, LONG FullName, VARIANT AttributeIDs,
+                                            VARIANT* Attributes, VARIANT* Errors) {
+  return failures_.Finish("GetProperties", GetElementProperties(Session(), tree_cursor_.Text(), ElementName, FullName,
+                                                                AttributeIDs, Attributes, Errors));
 }
 STDMETHODIMP CTagFileServer2::PutProperties(BSTR, VARIANT, LONG, VARIANT, VARIANT, VARIANT*) {
-  return failures_.Finish("PutProperties", NotProvided());
+  return failures_.Finish("PutProperties", E_NOTIMPL);
 }
 
 }  // namespace tfs

@@ -29,25 +29,29 @@ std::string LevelAndNameFilter(std::size_t level, const std::string& name) {
 
 }  // namespace
 
-bool FindStructurePath(CStructureRecordSet& structure, std::span<const std::string> path) {
+bool FindStructurePathOrRaise(CStructureRecordSet& structure, std::span<const std::string> path) {
   if (path.size() < 2) return false;
-  try {
-    if (!structure.FindFirst(LevelAndNameFilter(1, path[1]))) return false;
-    std::int64_t start = structure.m_ID;
-    tf::dao::Bookmark start_row = structure.GetBookmark();
-    std::int64_t end = SubtreeEnd(structure, "[Level] = 1");
+  if (!structure.FindFirst(LevelAndNameFilter(1, path[1]))) return false;
+  std::int64_t start = structure.m_ID;
+  tf::dao::Bookmark start_row = structure.GetBookmark();
+  std::int64_t end = SubtreeEnd(structure, "[Level] = 1");
+  structure.SetBookmark(start_row);
+  for (std::size_t level = 2; level < path.size(); ++level) {
+    // The next match in ID order; inside the subtree only when it comes
+    // before the subtree's bound.
+    if (!structure.FindNext(LevelAndNameFilter(level, path[level]))) return false;
+    start = structure.m_ID;
+    if (start >= end) return false;
+    start_row = structure.GetBookmark();
+    end = SubtreeEnd(structure, "[Level] <= " + std::to_string(level));
     structure.SetBookmark(start_row);
-    for (std::size_t level = 2; level < path.size(); ++level) {
-      // The next match in ID order; inside the subtree only when it comes
-      // before the subtree's bound.
-      if (!structure.FindNext(LevelAndNameFilter(level, path[level]))) return false;
-      start = structure.m_ID;
-      if (start >= end) return false;
-      start_row = structure.GetBookmark();
-      end = SubtreeEnd(structure, "[Level] <= " + std::to_string(level));
-      structure.SetBookmark(start_row);
-    }
-    return true;
+  }
+  return true;
+}
+
+bool FindStructurePath(CStructureRecordSet& structure, std::span<const std::string> path) {
+  try {
+    return FindStructurePathOrRaise(structure, path);
   } catch (const tf::dao::DaoError&) {
     return false;
   }

@@ -17,4 +17,9 @@ namespace tfs {
 // whatever the size of the table.
 bool FindStructurePath(CStructureRecordSet& structure, std::span<const std::string> path);
 
+// The same, but an engine error raises (tf::dao::DaoError) instead of giving
+// false: for a caller whose answer must tell a missing row from a search that
+// could not be made.
+bool FindStructurePathOrRaise(CStructureRecordSet& structure, std::span<const std::string> path);
+
 }  // namespace tfs

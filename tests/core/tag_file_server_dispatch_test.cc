@@ -233,6 +233,88 @@ TEST_F(ServerDispatchTest, TheTreeCursorAndTheElementPropertiesAnswerLateBound) 
   EXPECT_EQ(LastFailureText(server.Get()).rfind("put_Visible failed (0x80070057)", 0), 0u);
 }
 
+// A variant holding a one-dimensional array of `values` from `lower`.
+template <typename T>
+tf::Variant ArrayOf(VARTYPE vt, const std::vector<T>& values, LONG lower) {
+  tf::SafeArray array = tf::SafeArray::CreateVector(vt, lower, static_cast<ULONG>(values.size()));
+  {
+    tf::SafeArrayData<T> data(array.Get());
+    for (std::size_t i = 0; i < values.size(); ++i) data[i] = values[i];
+  }
+  return tf::Variant(std::move(array));
+}
+
+TEST_F(ServerDispatchTest, BulkPropertiesAreReadAndWrittenLateBoundWithArraysByReference) {
+  const std::string path = folder_.File("plant.ssd");
+  {
+    tag_file_test::TagFileBuilder builder(path);
+    builder.AddResource("PLC1", "C:\\prog").AddSymbol("PLC1", "Motor", "M0.0");
+  }
+  tf::ComPtr<ITFEngineer2> server = NewServer();
+  ASSERT_EQ(PutTagFile(server.Get(), path), S_OK);
+  ASSERT_EQ(server->Open(), S_OK);
+  tf::ComPtr<IDispatch> update = FaceDispatch<IUpdate2>(server.Get());
+  EXPECT_EQ(IdOf(update.Get(), L"GetProperties"), 4);
+  EXPECT_EQ(IdOf(update.Get(), L"putproperties"), 5);
+  ASSERT_EQ(CallByName(update.Get(), L"ChangePos", DISPATCH_METHOD, {tf::Variant(L"PLC1"), Missing(), tf::Variant(0)}),
+            S_OK);
+  for (const LONG lower : {0, 1}) {
+    SCOPED_TRACE(lower);
+    const std::wstring address = lower == 0 ? L"M1.0" : L"M2.0";
+    // The identifiers held by a reference to a variant, the values by a
+    // reference to the array itself, as script engines pass variables.
+    tf::Variant ids = ArrayOf<LONG>(VT_I4, {5000, 5002}, lower);
+    VARIANT values_held[2];
+    VariantInit(&values_held[0]);
+    values_held[0].vt = VT_BSTR;
+    values_held[0].bstrVal = SysAllocString(address.c_str());
+    VariantInit(&values_held[1]);
+    values_held[1].vt = VT_I4;
+    values_held[1].lVal = 1;
+    // The array takes the text over.
+    tf::Variant values = ArrayOf<VARIANT>(VT_VARIANT, {values_held[0], values_held[1]}, lower);
+    tf::Variant values_reference;
+    values_reference.Put()->vt = VT_BYREF | VT_ARRAY | VT_VARIANT;
+    values_reference.Get()->pparray = &values.Get()->parray;
+    tf::Variant errors;
+    ASSERT_EQ(CallByName(update.Get(), L"PutProperties", DISPATCH_METHOD,
+                         {tf::Variant(L"Motor"), Missing(), tf::Variant(0), RefTo(ids.Get()), values_reference,
+                          RefTo(errors.Get())}),
+              S_OK);
+    ASSERT_EQ(errors.Type(), VT_ARRAY | VT_I4);
+    LONG bound = 0;
+    SafeArrayGetLBound(errors->parray, 1, &bound);
+    EXPECT_EQ(bound, lower);
+
+    tf::Variant read_ids = ArrayOf<LONG>(VT_I4, {5000, 5002, 7}, lower);
+    tf::Variant read_ids_reference;
+    read_ids_reference.Put()->vt = VT_BYREF | VT_ARRAY | VT_I4;
+    read_ids_reference.Get()->pparray = &read_ids.Get()->parray;
+    tf::Variant attributes;
+    tf::Variant read_errors;
+    ASSERT_EQ(CallByName(update.Get(), L"GetProperties", DISPATCH_METHOD,
+                         {tf::Variant(L"PLC1/Motor"), Missing(), tf::Variant(1), read_ids_reference,
+                          RefTo(attributes.Get()), RefTo(read_errors.Get())}),
+              S_OK);
+    ASSERT_EQ(attributes.Type(), VT_ARRAY | VT_VARIANT);
+    ASSERT_EQ(read_errors.Type(), VT_ARRAY | VT_I4);
+    SafeArrayGetLBound(attributes->parray, 1, &bound);
+    EXPECT_EQ(bound, lower);
+    SafeArrayGetLBound(read_errors->parray, 1, &bound);
+    EXPECT_EQ(bound, lower);
+    tf::SafeArrayData<VARIANT> read(attributes->parray);
+    ASSERT_EQ(read[0].vt, VT_BSTR);
+    EXPECT_EQ(std::wstring(read[0].bstrVal), address);
+    ASSERT_EQ(read[1].vt, VT_I4);
+    EXPECT_EQ(read[1].lVal, 1);
+    EXPECT_EQ(read[2].vt, VT_EMPTY);
+    tf::SafeArrayData<LONG> codes(read_errors->parray);
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 0);
+    EXPECT_EQ(codes[2], 1);
+  }
+}
+
 TEST_F(ServerDispatchTest, TagFileIsReadAndWrittenLateBound) {
   tf::ComPtr<ITFEngineer2> server = NewServer();
   tf::ComPtr<IDispatch> engineer = FaceDispatch<ITFEngineer2>(server.Get());

@@ -164,8 +164,9 @@ TEST_F(LastFailureTest, ACallWithoutACauseOfItsOwnIsDescribedByItsStatus) {
   tf::ComPtr<IUpdate2> update;
   ASSERT_EQ(server.As(update), S_OK);
   tf::Variant none;
-  EXPECT_EQ(update->GetProperties(nullptr, *none.Get(), 0, *none.Get(), nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(LastFailure(server.Get()).text, "GetProperties failed (0x80004001): the operation is not provided");
+  EXPECT_EQ(update->GetProperties(nullptr, *none.Get(), 0, *none.Get(), nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(LastFailure(server.Get()).text,
+            "GetProperties failed (0x80004003): a required in or out location is missing");
   EXPECT_EQ(server->get_TagFile(nullptr), E_POINTER);
   EXPECT_EQ(LastFailure(server.Get()).text,
             "get_TagFile failed (0x80004003): a required in or out location is missing");
