@@ -141,7 +141,8 @@ LONG ParseAttributeId(std::string_view text) {
   }
   std::string words;
   for (const AttributeId& attribute : kAttributeIds) {
-    words += (words.empty() ? "" : ", ") + std::string(attribute.word);
+    if (!words.empty()) words += ", ";
+    words += attribute.word;
   }
   ThrowUsage("unknown attribute '" + std::string(text) + "': give a number or one of " + words);
 }
@@ -177,7 +178,10 @@ std::string AttributeValueText(LONG id, const VARIANT& value) {
   if (value.vt == VT_DATE) return DateText(value.date, true);
   if (value.vt == kLongArray) {
     std::string text;
-    for (LONG element : ArrayLongs(value)) text += (text.empty() ? "" : ",") + std::to_string(element);
+    for (LONG element : ArrayLongs(value)) {
+      if (!text.empty()) text += ',';
+      text += std::to_string(element);
+    }
     return text;
   }
   return VariantText(value);
