@@ -15,6 +15,7 @@
 #include "store/next_structure_id.h"
 #include "store/resource_record_set.h"
 #include "store/sql_text.h"
+#include "store/structure_id_shift.h"
 #include "store/structure_record_set.h"
 #include "store/table_names.h"
 #include "store/tag_list_record_set.h"
@@ -38,9 +39,6 @@ using store::TagListRow;
 constexpr std::size_t kMaxTextCharacters = 255;
 constexpr const char* kNoAddress = "---";
 constexpr const char* kSymbolicVextPath = "<Symbolic>";
-// The stored query that orders the shift of IDs, from the highest down; it
-// lives only inside the write that uses it.
-constexpr const char* kShiftQuery = "SortDescend";
 
 // A failure found by a check: the call answers `status` and notes `cause`.
 struct Refusal {
@@ -167,20 +165,6 @@ void AddStructureRow(CStructureRecordSet& rows, LONG id, LONG level, const NewEl
   rows.Update();
 }
 
-// Raises by one the ID of every row of the Structure table from `first_id`
-// up, in one statement that changes them from the highest ID down, so that
-// no step meets an ID in use; each row's Bounds rows follow through the
-// relation's cascade.
-void ShiftIdsUp(tf::dao::Database& database, const std::string& resource, LONG first_id) {
-  database.CreateQueryDef(
-      kShiftQuery,
-      "SELECT * FROM " + store::BracketedTableName(ResourceTable::kStructure, resource) + " ORDER BY ID DESC;");
-  database.Execute(
-      "UPDATE SortDescend SET SortDescend.ID = [ID]+1 WHERE (((SortDescend.ID)>=" + std::to_string(first_id) + "));",
-      tf::dao::dbFailOnError);
-  database.DeleteQueryDef(kShiftQuery);
-}
-
 std::optional<Refusal> AddAtResource(tf::dao::Database* database, const std::string& resource,
                                      const NewElement& element) {
   CTagListRecordSet symbols(database);
@@ -226,7 +210,7 @@ std::optional<Refusal> AddInsideElement(tf::dao::Database* database, const Curso
   if (members.FindNext("[Level] <= " + std::to_string(level))) {
     id = members.m_ID;
     members.Close();
-    ShiftIdsUp(*database, resource, id);
+    store::ShiftStructureIdsUp(*database, resource, id);
     members.Open("Select * FROM " + store::BracketedTableName(ResourceTable::kStructure, resource));
   } else {
     members.MoveLast();

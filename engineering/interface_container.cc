@@ -7,6 +7,7 @@
 
 #include "engineering/block_object.h"
 #include "engineering/call_failures.h"
+#include "engineering/insert_symbol.h"
 #include "engineering/member_append.h"
 #include "engineering/resource_object.h"
 #include "tfplatform/com/text.h"
@@ -215,10 +216,21 @@ STDMETHODIMP InterfaceContainer::AddStruct(BSTR bstrElementName, LONG lLevel, LO
   });
 }
 
-STDMETHODIMP InterfaceContainer::InsertSymbol(BSTR, VARIANT, VARIANT, VARIANT* Errors) {
-  return FinishCall(FailuresOf(Resource()), "ITFInterface2::InsertSymbol", [&]() -> HRESULT {
+STDMETHODIMP InterfaceContainer::InsertSymbol(BSTR ElementName, VARIANT AttribubteIDs, VARIANT Attributes,
+                                              VARIANT* Errors) {
+  FailureRecord* const failures = FailuresOf(Resource());
+  return FinishCall(failures, "ITFInterface2::InsertSymbol", [&]() -> HRESULT {
     if (Errors != nullptr) VariantInit(Errors);
-    return invalid_ ? E_FAIL : E_NOTIMPL;
+    // The container gives only the database: the name says where the
+    // element goes, in any resource of the tag file.
+    CTFResource* resource = Resource();
+    if (resource == nullptr || resource->GetDatabase() == nullptr) return E_FAIL;
+    try {
+      return tfs::InsertSymbol(*resource->GetDatabase(), tf::BstrToUtf8(ElementName), AttribubteIDs, Attributes, Errors,
+                               failures);
+    } catch (...) {
+      return CaughtStatus(E_FAIL, failures);
+    }
   });
 }
 

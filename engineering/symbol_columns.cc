@@ -5,6 +5,7 @@
 
 #include "engineering/attribute_arguments.h"
 #include "engineering/date_argument.h"
+#include "store/attribute_arrays.h"
 #include "tfplatform/com/text.h"
 #include "tfserver/constants.h"
 
@@ -115,10 +116,10 @@ void PutText(const std::string& text, VARIANT& out) {
 HRESULT ReadSymbolAttributes(const VARIANT& ids, const VARIANT& values, SymbolColumns& columns) noexcept {
   columns = SymbolColumns{};
   try {
-    std::vector<AttributePair> pairs;
-    HRESULT status = ReadAttributePairs(ids, values, pairs);
+    std::vector<store::AttributePair> pairs;
+    HRESULT status = store::ReadAttributePairs(ids, values, pairs);
     if (FAILED(status)) return status;
-    for (const AttributePair& pair : pairs) {
+    for (const store::AttributePair& pair : pairs) {
       const VARTYPE type = AttributeType(pair.id);
       if (type == VT_EMPTY) continue;
       tf::Variant converted;

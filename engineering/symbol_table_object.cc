@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "engineering/attribute_arguments.h"
 #include "engineering/call_failures.h"
 #include "engineering/date_argument.h"
 #include "engineering/resource_object.h"
 #include "engineering/symbol_columns.h"
+#include "store/attribute_arrays.h"
 #include "tfplatform/com/text.h"
 #include "tfplatform/com/unique_bstr.h"
 #include "tfplatform/com/unique_safearray.h"
@@ -245,8 +245,8 @@ STDMETHODIMP CTFSymbolTable::GetSymbol(BSTR bstrTagName, VARIANT AttributeIDs, V
     if (resource_ == nullptr) return E_FAIL;
     if (Attributes == nullptr) return E_POINTER;
     try {
-      AttributeIds ids;
-      HRESULT status = ReadAttributeIds(AttributeIDs, ids);
+      store::AttributeIds ids;
+      HRESULT status = store::ReadAttributeIds(AttributeIDs, ids);
       if (FAILED(status)) return status;
       store::TagListRow row;
       status = ReadRow(tf::BstrToUtf8(bstrTagName), row);

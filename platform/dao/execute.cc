@@ -1,7 +1,7 @@
 // Database::Execute: UPDATE and DELETE in the engine's dialect, directly on
-// a table or over a stored query.
+// a table or over a query, stored or given with the statement.
 //
-// An UPDATE over a stored query with ORDER BY changes the rows in the
+// An UPDATE over a query with ORDER BY changes the rows in the
 // query's order (see execute_ordered_update.cc). Without dbFailOnError a
 // row that cannot be changed is skipped (UPDATE OR IGNORE), as the engine
 // skipped it; with it, the statement changes nothing when any row fails.
@@ -58,24 +58,38 @@ bool AssignsUniqueColumn(const sql::Statement& statement, const TableInfo& table
   return false;
 }
 
-}  // namespace
+// The query a statement runs over when it is given with it, not stored.
+struct GivenQuery {
+  std::string_view name;
+  std::string_view sql;
+};
 
-void Database::Execute(std::string_view text, int options) {
-  Connection& connection = state_->Open();
+void ExecuteStatement(Database::State& state, std::string_view text, const GivenQuery* given, int options) {
+  Connection& connection = state.Open();
   bool fail_on_error = (options & dbFailOnError) != 0;
   sql::Statement statement = sql::ParseStatement(text);
   if (statement.kind == sql::Statement::Kind::kSelect) {
     ThrowDaoError(ErrorNumber::kGeneric, "Cannot execute a select query.");
   }
 
-  // The source: a table, or a stored query over one table whose WHERE
-  // narrows the rows and whose ORDER BY orders the change.
-  TableInfoPtr table = connection.FindTable(statement.source);
+  // The source: a table, or a query over one table (the one given, else a
+  // stored one) whose WHERE narrows the rows and whose ORDER BY orders the
+  // change.
+  const bool over_given = given != nullptr && SameName(statement.source, given->name);
+  TableInfoPtr table = over_given ? nullptr : connection.FindTable(statement.source);
   std::vector<sql::OrderTerm> order;
   if (!table) {
-    std::optional<std::string> stored = StoredQuerySql(connection, statement.source);
-    if (!stored) connection.Table(statement.source);  // raises 3078
-    sql::Statement query = sql::ParseStatement(*stored);
+    std::optional<std::string> query_text;
+    if (over_given) {
+      query_text = std::string(given->sql);
+    } else {
+      query_text = StoredQuerySql(connection, statement.source);
+      if (!query_text) connection.Table(statement.source);  // raises 3078
+    }
+    sql::Statement query = sql::ParseStatement(*query_text);
+    if (query.kind != sql::Statement::Kind::kSelect) {
+      ThrowDaoError(ErrorNumber::kQuerySyntax, "A query a statement runs over must be a SELECT statement.");
+    }
     table = connection.Table(query.source);
     CheckColumns(query, *table);
     statement.where = And(std::move(query.where), std::move(statement.where));
@@ -95,7 +109,17 @@ void Database::Execute(std::string_view text, int options) {
     changed = RunTranslated(connection, out);
   }
   write.Commit();
-  state_->records_affected = static_cast<long>(changed);
+  state.records_affected = static_cast<long>(changed);
+}
+
+}  // namespace
+
+void Database::Execute(std::string_view text, int options) { ExecuteStatement(*state_, text, nullptr, options); }
+
+void Database::ExecuteOverQuery(std::string_view text, std::string_view query_name, std::string_view query_sql,
+                                int options) {
+  const GivenQuery given{query_name, query_sql};
+  ExecuteStatement(*state_, text, &given, options);
 }
 
 }  // namespace tf::dao

@@ -302,15 +302,16 @@ TEST_F(BlockInterfaceTest, AChildContainerLivesWhileHeldAndKeepsItsParentsUsable
   EXPECT_EQ(ModuleObjectCount(), with_block);
 }
 
-TEST_F(BlockInterfaceTest, TimeStampIsNotProvidedAndInsertSymbolNotYet) {
+TEST_F(BlockInterfaceTest, TimeStampIsNotProvidedAndInsertSymbolNeedsItsArrays) {
   DATE stamp = 5;
   EXPECT_EQ(root_->get_TimeStamp(&stamp), E_NOTIMPL);
   EXPECT_EQ(stamp, 0.0);
   EXPECT_EQ(root_->put_TimeStamp(kBlockDate), E_NOTIMPL);
   tf::Variant errors;
   tf::Variant none;
-  EXPECT_EQ(root_->InsertSymbol(Text("PLC1\\Tank\\x").Get(), *none.Get(), *none.Get(), errors.Put()), E_NOTIMPL);
+  EXPECT_EQ(root_->InsertSymbol(Text("PLC1\\Tank\\x").Get(), *none.Get(), *none.Get(), errors.Put()), E_INVALIDARG);
   EXPECT_EQ(errors->vt, VT_EMPTY);
+  EXPECT_EQ(root_->InsertSymbol(Text("PLC1\\Tank\\x").Get(), *none.Get(), *none.Get(), nullptr), E_POINTER);
 }
 
 TEST_F(BlockInterfaceTest, EveryContainerOfADeletedBlockFailsAndReachesNothing) {

@@ -378,8 +378,9 @@ TEST_F(LateBindingTest, BlocksAndTheirMembersAreWrittenWithTheOptionalArgumentsL
   EXPECT_EQ(owner.Get(), block.Get());
   EXPECT_EQ(Get(root.Get(), L"Parent").result->vt, VT_DISPATCH);
   EXPECT_EQ(Get(root.Get(), L"TimeStamp").status, E_NOTIMPL);
+  // Attributes that are no arrays: refused before anything is written.
   const Outcome insert = Call(root.Get(), L"InsertSymbol", {T("PLC1\\Tank\\x"), tf::Variant(), tf::Variant()});
-  EXPECT_EQ(insert.status, E_NOTIMPL);
+  EXPECT_EQ(insert.status, E_INVALIDARG);
   EXPECT_EQ(insert.result->vt, VT_EMPTY);
   EXPECT_EQ(Raw("SELECT ID, Level, [Symbol Name], [Data Type], [Block Type], Connection, [Array Dims] "
                 "FROM [Structure PLC1] ORDER BY ID"),
@@ -402,10 +403,11 @@ tf::Variant VariantRef(VARIANT* target) {
 }
 
 // An array of variants, as a script engine builds one.
-tf::Variant ScriptArray(std::vector<tf::Variant> elements) {
-  tf::SafeArray array = tf::SafeArray::CreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
+tf::Variant ScriptArray(std::vector<tf::Variant> elements, LONG lower = 0) {
+  tf::SafeArray array = tf::SafeArray::CreateVector(VT_VARIANT, lower, static_cast<ULONG>(elements.size()));
   for (LONG i = 0; i < static_cast<LONG>(elements.size()); ++i) {
-    SafeArrayPutElement(array.Get(), &i, elements[static_cast<std::size_t>(i)].Get());
+    LONG at = lower + i;
+    SafeArrayPutElement(array.Get(), &at, elements[static_cast<std::size_t>(i)].Get());
   }
   return tf::Variant(std::move(array));
 }
@@ -501,6 +503,47 @@ TEST_F(LateBindingTest, SymbolsAreWrittenReadAndDeletedThroughBothFaces) {
   EXPECT_EQ(Call(face3.Get(), L"DeleteSymbol", {T("Motor")}).status, S_OK);
   EXPECT_EQ(Call(face2.Get(), L"DeleteSymbol", {T("Motor")}).status, E_ENTRYNOTFOUND);
   EXPECT_EQ(Raw("SELECT [Symbol Name] FROM [Tag List PLC1]"), "Pump;");
+}
+
+TEST_F(LateBindingTest, InsertSymbolTakesTheScriptsArraysByReferenceFromEitherLowerBound) {
+  tf::ComPtr<IDispatch> plc = AddLate("PLC1");
+  ASSERT_TRUE(plc);
+  tf::ComPtr<IDispatch> blocks = ObjectOf(Get(plc.Get(), L"Blocks"));
+  ASSERT_TRUE(blocks);
+  tf::ComPtr<IDispatch> block =
+      ObjectOf(Call(blocks.Get(), L"Add", {T("DB1"), Date(45000.5), T("Tank"), tf::Variant(LONG{64})}));
+  ASSERT_TRUE(block);
+  tf::ComPtr<IDispatch> root = ObjectOf(Get(block.Get(), L"Interface"));
+  ASSERT_TRUE(root);
+  for (const LONG lower : {0, 1}) {
+    SCOPED_TRACE(lower);
+    const std::string name = "m" + std::to_string(lower);
+    // A script's variables: each argument a reference to the variant that
+    // holds the array; the identifiers 16-bit integers, as scripts make them.
+    tf::Variant ids = ScriptArray({Short(5008), Short(1), Short(5000), Short(7)}, lower);
+    tf::Variant values = ScriptArray({tf::Variant(LONG{8 * (lower + 1)}), Short(4), T("MW0"), tf::Variant()}, lower);
+    const Outcome inserted =
+        Call(root.Get(), L"insertsymbol", {T("PLC1\\Tank\\" + name), VariantRef(ids.Get()), VariantRef(values.Get())});
+    ASSERT_EQ(inserted.status, S_OK);
+    ASSERT_EQ(inserted.result->vt, VT_ARRAY | VT_I4);
+    SAFEARRAY* errors = V_ARRAY(inserted.result.Get());
+    LONG first = -1;
+    LONG last = -1;
+    SafeArrayGetLBound(errors, 1, &first);
+    SafeArrayGetUBound(errors, 1, &last);
+    EXPECT_EQ(first, lower);
+    EXPECT_EQ(last, lower + 3);
+    // Data Type as a 16-bit integer is of another type than the one it takes.
+    std::vector<LONG> codes;
+    for (LONG i = first; i <= last; ++i) {
+      LONG code = -1;
+      SafeArrayGetElement(errors, &i, &code);
+      codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<LONG>{0, 2, 0, 0}));
+  }
+  EXPECT_EQ(Raw("SELECT ID, Level, [Symbol Name], [Data Type], Offset, Address FROM [Structure PLC1] ORDER BY ID"),
+            "0|1|Tank|64|0|---;1|2|m0|NULL|8|MW0;2|2|m1|NULL|16|MW0;");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "tests/engineering/block_fixture.h"
+#include "tests/support/automation_arrays.h"
 #include "tfserver/batch.h"
+#include "tfserver/constants.h"
 #include "tfserver/update.h"
 
 namespace tfs::engineering_test {
@@ -76,6 +78,16 @@ TEST_F(MemberAppendIdTest, AnAppendAfterTheTableChangedByAnotherPathTakesTheIdTh
          EXPECT_EQ(Terminal(last_root_.Get(), "b"), S_OK);
          const LONG next = IdOf("b") + 1;
          EXPECT_EQ(Raw("DELETE FROM [Structure PLC1] WHERE [Symbol Name] IN ('a', 'b')"), "");
+         return next;
+       }},
+      {"a member was inserted into the first block's tree",
+       [&] {
+         EXPECT_EQ(Terminal(last_root_.Get(), "a"), S_OK);
+         const LONG next = IdOf("a") + 1;
+         tf::Variant errors;
+         EXPECT_EQ(last_root_->InsertSymbol(Text("PLC1\\Tank\\i").Get(), *test_support::LongArray({ATTRIBUTE_OFFSET}),
+                                            *test_support::VariantArray({tf::Variant(LONG{0})}), errors.Put()),
+                   S_OK);
          return next;
        }},
       {"a batch was abandoned after its appends",

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "tests/core/server_fixture.h"
+#include "tests/support/automation_arrays.h"
 #include "tests/support/layer_faults.h"
 #include "tests/support/raw_sqlite.h"
 #include "tests/support/sqlite_faults.h"
@@ -21,6 +22,7 @@
 #include "tfserver/block_interface.h"
 #include "tfserver/blocks.h"
 #include "tfserver/connections.h"
+#include "tfserver/constants.h"
 #include "tfserver/resources.h"
 #include "tfserver/status_codes.h"
 
@@ -205,6 +207,24 @@ TEST_P(EngineeringFaultsTest, ABlockIsDeletedWithItsTreeAndBoundsWholeOrNotAtAll
 
 TEST_P(EngineeringFaultsTest, AMemberIsAppendedWithItsBoundsWholeOrNotAtAll) {
   Loop([](ITFResources2* resources) { return AppendArrayMember(BlockNamed(resources, "PLC2", "DB1").Get(), "b"); });
+}
+
+TEST_P(EngineeringFaultsTest, AnInsertedMemberLandsWithTheShiftAndItsBoundsWholeOrNotAtAll) {
+  Loop([](ITFResources2* resources) {
+    tf::ComPtr<ITFBlock2> block = BlockNamed(resources, "PLC2", "DB1");
+    tf::ComPtr<ITFInterface2> root;
+    if (!block || FAILED(block->get_Interface(root.Put()))) return E_OUTOFMEMORY;
+    // Before the first block's member: every later row and its bounds move.
+    tf::Variant errors;
+    const HRESULT status =
+        root->InsertSymbol(tf::Bstr(L"PLC2\\DB1\\i").Get(),
+                           *test_support::LongArray({ATTRIBUTE_OFFSET, ATTRIBUTE_LOWBOUNDS, ATTRIBUTE_HIGHBOUNDS}),
+                           *test_support::VariantArray({tf::Variant(LONG{0}), test_support::LongArray({0, 1}),
+                                                        test_support::LongArray({9, 3})}),
+                           errors.Put());
+    // The engine's own codes of a database failure count as one.
+    return (static_cast<unsigned long>(status) & 0xFFFF0000UL) == 0x800A0000UL ? E_DATABASEERROR : status;
+  });
 }
 
 TEST_P(EngineeringFaultsTest, ABlocksTagNameAndSizeChangeWholeOrNotAtAll) {

@@ -60,6 +60,13 @@ class Database {
   // `options` may hold dbFailOnError. An UPDATE over a stored query changes
   // the rows in the stored query's order.
   void Execute(std::string_view sql, int options = 0);
+  // The same over a query given with the statement instead of a stored one:
+  // where `sql` names `query_name` as its source, it stands for `query_sql`
+  // (a SELECT over one table, with an optional WHERE and ORDER BY), as a
+  // stored query of that name would, and an UPDATE changes the rows in its
+  // order. Nothing is stored, and a stored query or table of that name is
+  // neither read nor changed.
+  void ExecuteOverQuery(std::string_view sql, std::string_view query_name, std::string_view query_sql, int options = 0);
   // Rows changed by the last Execute.
   long RecordsAffected() const;
 

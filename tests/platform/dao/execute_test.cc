@@ -1,5 +1,6 @@
 // Execute: every UPDATE and DELETE text the system runs, checked against the
-// rows; the ordered UPDATE over a stored query; stored queries.
+// rows; the ordered UPDATE over a stored query or one given with the
+// statement; stored queries.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -90,6 +91,59 @@ TEST_F(ExecuteTest, ShiftOverAStoredQueryKeepsIdsUniqueAndMovesTheBounds) {
   EXPECT_EQ(db_->RecordsAffected(), 501);
   ExpectShifted(1000, 500);
   EXPECT_EQ(ErrorOf([&] { db_->QueryDefSql("SortDescend"); }), 3265);
+}
+
+TEST_F(ExecuteTest, ShiftOverAGivenQueryStoresNothingAndPassesAStaleStoredOne) {
+  testing::MakeResource(*db_, "P", 300);
+  // Left behind by an older writer: its ascending order would meet a
+  // duplicate at the first row.
+  const std::string stale = "SELECT * FROM [Structure P] ORDER BY ID ASC;";
+  db_->CreateQueryDef("SortDescend", stale);
+  int updates = 0;
+  sqlite3_trace_v2(db_->Handle(), SQLITE_TRACE_STMT, CountUpdates, &updates);
+  db_->ExecuteOverQuery("UPDATE SortDescend SET SortDescend.ID = [ID]+1 WHERE (((SortDescend.ID)>=120));",
+                        "SortDescend", "SELECT * FROM [Structure P] ORDER BY ID DESC;", dbFailOnError);
+  sqlite3_trace_v2(db_->Handle(), 0, nullptr, nullptr);
+  // Set-based as over a stored query.
+  EXPECT_EQ(updates, 4);
+  EXPECT_EQ(db_->RecordsAffected(), 181);
+  ExpectShifted(300, 120);
+  EXPECT_EQ(db_->QueryDefSql("SortDescend"), stale);
+
+  // Without any stored query nothing is stored either.
+  db_->DeleteQueryDef("SortDescend");
+  db_->ExecuteOverQuery("UPDATE Order1 SET Order1.ID = [ID]+1 WHERE (((Order1.ID)>=301));", "Order1",
+                        "SELECT * FROM [Structure P] ORDER BY ID DESC;", dbFailOnError);
+  EXPECT_EQ(db_->RecordsAffected(), 1);
+  EXPECT_EQ(ErrorOf([&] { db_->QueryDefSql("Order1"); }), 3265);
+  EXPECT_EQ(Column(*db_, "SELECT count(*) FROM __tf_queries"), (std::vector<std::string>{"0"}));
+}
+
+TEST_F(ExecuteTest, AGivenQueryStandsOnlyForItsNameAndMustBeASelect) {
+  testing::MakeResource(*db_, "X", 5);
+  // Another source than the query's name is taken as Execute takes it.
+  db_->ExecuteOverQuery("UPDATE [Structure X] SET Updated = 7 WHERE [Level] = 1", "Q", "SELECT * FROM Nowhere",
+                        dbFailOnError);
+  EXPECT_EQ(db_->RecordsAffected(), 1);
+  // The given query's filter narrows the statement.
+  db_->ExecuteOverQuery("DELETE FROM Q", "q", "SELECT * FROM [Structure X] WHERE [ID] > 3", dbFailOnError);
+  EXPECT_EQ(db_->RecordsAffected(), 2);
+  struct Case {
+    const char* query;
+    int number;
+  };
+  const Case cases[] = {
+      {"DELETE FROM [Structure X]", 3075},
+      {"SELECT * FROM Nowhere ORDER BY ID DESC", 3078},
+      {"SELECT * FROM [Structure X] ORDER BY Nope DESC", 3061},
+      {"SELECT * FROM [Structure X] WHERE", 3075},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(ErrorOf([&] { db_->ExecuteOverQuery("UPDATE Q SET Q.ID = [ID]+1", "Q", c.query, dbFailOnError); }),
+              c.number);
+  }
+  EXPECT_EQ(Column(*db_, "SELECT group_concat(ID) FROM \"Structure X\""), (std::vector<std::string>{"1,2,3"}));
 }
 
 TEST_F(ExecuteTest, ShiftRowByRowWhenNegativeKeysAreTaken) {
