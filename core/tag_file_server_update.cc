@@ -5,6 +5,7 @@
 #include "core/tag_file_server.h"
 #include "editing/element_properties.h"
 #include "editing/get_properties.h"
+#include "editing/put_properties.h"
 #include "editing/resource_connections.h"
 #include "editing/tree_cursor.h"
 #include "namespace/array_conversions.h"
@@ -141,8 +142,10 @@ STDMETHODIMP CTagFileServer2::GetProperties(BSTR ElementName, VARIANT, LONG Full
   return failures_.Finish("GetProperties", GetElementProperties(Session(), tree_cursor_.Text(), ElementName, FullName,
                                                                 AttributeIDs, Attributes, Errors));
 }
-STDMETHODIMP CTagFileServer2::PutProperties(BSTR, VARIANT, LONG, VARIANT, VARIANT, VARIANT*) {
-  return failures_.Finish("PutProperties", E_NOTIMPL);
+STDMETHODIMP CTagFileServer2::PutProperties(BSTR ElementName, VARIANT, LONG FullName, VARIANT AttributeIDs,
+                                            VARIANT Attributes, VARIANT* Errors) {
+  return failures_.Finish("PutProperties", PutElementProperties(Session(), tree_cursor_.Text(), ElementName, FullName,
+                                                                AttributeIDs, Attributes, Errors));
 }
 
 }  // namespace tfs

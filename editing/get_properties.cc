@@ -10,6 +10,7 @@
 #include "editing/caught_edit_status.h"
 #include "editing/properties_element.h"
 #include "editing/readable_attributes.h"
+#include "store/attribute_arrays.h"
 #include "store/structure_record_set.h"
 #include "store/tag_list_record_set.h"
 #include "tfplatform/com/text.h"
@@ -22,34 +23,6 @@
 namespace tfs {
 
 namespace {
-
-// TEMPORARY: replaced by the shared identifier-array reader.
-struct IdArray {
-  LONG lower_bound = 0;
-  std::vector<LONG> ids;
-};
-HRESULT ReadIdArray(const VARIANT& source, IdArray& out) {
-  const VARIANT* v = &source;
-  if (v->vt == (VT_BYREF | VT_VARIANT)) v = v->pvarVal;
-  SAFEARRAY* array = nullptr;
-  if (v->vt == (VT_ARRAY | VT_I4)) {
-    array = v->parray;
-  } else if (v->vt == (VT_BYREF | VT_ARRAY | VT_I4)) {
-    array = *v->pparray;
-  } else {
-    return E_INVALIDARG;
-  }
-  if (array == nullptr || SafeArrayGetDim(array) != 1) return E_INVALIDARG;
-  LONG upper = 0;
-  SafeArrayGetLBound(array, 1, &out.lower_bound);
-  SafeArrayGetUBound(array, 1, &upper);
-  for (LONG i = out.lower_bound; i <= upper; ++i) {
-    LONG id = 0;
-    SafeArrayGetElement(array, &i, &id);
-    out.ids.push_back(id);
-  }
-  return S_OK;
-}
 
 // The row that holds the element, read whole.
 using ElementRow = std::variant<std::monostate, store::TagListRow, store::StructureRow>;
@@ -103,8 +76,8 @@ HRESULT GetElementProperties(TagFileSession& session, std::string_view cursor, B
     CursorElement element;
     status = SplitPropertiesElement(cursor, tf::BstrToUtf8(element_name), full_name, element, failures);
     if (FAILED(status)) return status;
-    IdArray ids;
-    status = ReadIdArray(attribute_ids, ids);
+    store::AttributeIds ids;
+    status = store::ReadAttributeIds(attribute_ids, ids);
     if (FAILED(status)) {
       if (status == E_INVALIDARG) failures.NoteCause("AttributeIDs holds no array of 32-bit integers");
       return status;

@@ -33,7 +33,9 @@ TEST_F(PutPropertiesAppendTest, AnAppendedArrayKeepsItsBoundsRowsAndLookupEntrie
   const std::string entries = Entries();
   ASSERT_NE(entries.find("arr"), std::string::npos) << entries;
   const std::string bounds = BoundsRows();
-  ASSERT_EQ(bounds, "1|1|0|9;1|2|1|3;");
+  std::string id = Raw("SELECT ID FROM [Structure PLC1] WHERE [Symbol Name] = 'arr'");
+  id.pop_back();
+  ASSERT_EQ(bounds, id + "|1|0|9;" + id + "|2|1|3;");
 
   // The same bounds again, from arrays of lower bound 0 and of lower bound 1.
   for (const LONG lower : {0, 1}) {

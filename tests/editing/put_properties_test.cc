@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Structure",
                   "ID = 9",
                   "[Block Type], Size, Offset, Connection, Access, Visible, Address, [Array Dims]",
-                  "T_Y|32|8|CON9|1|1|DB2.DBD3|0;",
+                  "T_Y|32|8|CON9|1|1|DB2.DBD3|NULL;",
                   {"0", "0", "0", "0", "0", "0", "0", "0"}},
         WriteCase{"ByteColumnsTakeTheLow8Bits",
                   "PLC1/DB1/A/X",
