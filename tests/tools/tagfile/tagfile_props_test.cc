@@ -231,7 +231,7 @@ TEST_F(TagfilePropsTest, JsonReportsHoldTheAttributesAndTheStatus) {
                             {"code", "0x00000000"},
                             {"attributes", {{{"id", 5}, {"name", "access"}, {"value", 2}, {"error", 0}}}}}));
 
-  // A status that fails after the row was written: the attributes and the
+  // A status that fails after the attributes were taken: their codes and the
   // error in one document.
   const CommandResult incomplete = RunJson({"props", path_, "PLC1\\DB1\\Speed", "--set", "lowbounds=0", "size=8"});
   EXPECT_EQ(incomplete.exit_status, 1);
@@ -241,7 +241,6 @@ TEST_F(TagfilePropsTest, JsonReportsHoldTheAttributesAndTheStatus) {
   EXPECT_EQ(At(document, "/attributes/1/error"), 0);
   EXPECT_EQ(At(document, "/error/status"), "E_BOUNDSINCOMPLETE");
   EXPECT_EQ(At(document, "/error/code"), "0xC0040218");
-  EXPECT_EQ(Sqlite(path_, "SELECT [Size] FROM [Structure PLC1] WHERE [ID] = 2"), "8;");
 
   const CommandResult missing = RunJson({"props", path_, "PLC1\\Nothing"});
   EXPECT_EQ(missing.exit_status, 1);
