@@ -237,7 +237,7 @@ TEST_F(TagfilePropsTest, JsonReportsHoldTheAttributesAndTheStatus) {
   EXPECT_EQ(incomplete.exit_status, 1);
   const nlohmann::json document = ParseJson(incomplete.out);
   EXPECT_EQ(At(document, "/status"), "E_BOUNDSINCOMPLETE");
-  EXPECT_EQ(At(document, "/attributes/0/value"), nlohmann::json({0}));
+  EXPECT_EQ(At(document, "/attributes/0/value"), nlohmann::json::array({0}));
   EXPECT_EQ(At(document, "/attributes/1/error"), 0);
   EXPECT_EQ(At(document, "/error/status"), "E_BOUNDSINCOMPLETE");
   EXPECT_EQ(At(document, "/error/code"), "0xC0040218");
