@@ -11,6 +11,7 @@
 #include "bench/harness.h"
 #include "bench/mapping_figures.h"
 #ifdef TFBENCH_NAME_SPACE_FIGURES
+#include "bench/attribute_figures.h"
 #include "bench/namespace_figures.h"
 #include "bench/resource_figures.h"
 #endif
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
 #ifdef TFBENCH_NAME_SPACE_FIGURES
   for (bench::Figure& figure : bench::NameSpaceFigures()) all.push_back(std::move(figure));
   for (bench::Figure& figure : bench::EngineeringFigures()) all.push_back(std::move(figure));
+  for (bench::Figure& figure : bench::AttributeFigures()) all.push_back(std::move(figure));
   for (bench::Figure& figure : bench::MappingFigures()) all.push_back(std::move(figure));
 #endif
   std::vector<bench::Figure> figures;

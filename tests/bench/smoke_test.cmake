@@ -21,7 +21,8 @@ set(expected engine_walk_vs_raw_step engine_find_L_vs_S engine_count_after_write
 # operation is not there yet is reported with the ratio null.
 set(name_space open_vs_floor index_memory_vs_budget lookupvar_vs_floor create_lookup_table_vs_floor
     get_description_L_vs_S query_attribute_ids_L_vs_S get_element_name_L_vs_S browse_block_L_vs_S
-    find_structure_path_L_vs_S)
+    find_structure_path_L_vs_S insert_symbol_shift_vs_raw insert_symbol_append_L_vs_S get_properties_L_vs_S
+    put_properties_L_vs_S)
 foreach(section figures targets)
   string(JSON count ERROR_VARIABLE problem LENGTH "${out}" ${section})
   if(problem)

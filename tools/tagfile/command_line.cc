@@ -138,6 +138,7 @@ class CommandParser {
           flags.insert(name);
           break;
         case ArgumentSpec::Kind::kTextList:
+        case ArgumentSpec::Kind::kWordList:
           lists[name] = *bound.list;
           break;
         default:
@@ -171,6 +172,13 @@ class CommandParser {
         bound.option = app_.add_option(name, *bound.list, help)
                            ->expected(1)
                            ->allow_extra_args(false)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        break;
+      case ArgumentSpec::Kind::kWordList:
+        // The words up to the next option: "--set a=1 b=2 --set c=3".
+        bound.list = &slots.lists.emplace_back();
+        bound.option = app_.add_option(name, *bound.list, help)
+                           ->expected(1, CLI::detail::expected_max_vector_size)
                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         break;
       case ArgumentSpec::Kind::kFlag:

@@ -84,6 +84,39 @@ const auto kCommands = std::to_array<Command>({
      {{"FILE", Kind::kPositional, "", "the tag file to look in"},
       {"NAME", Kind::kPositional, "", "the item's full element name"}},
      RunAttrs},
+    {"props",
+     "props FILE NAME [ID...] [--set ID=VALUE...]",
+     "read or write any attributes of a symbol or member",
+     "Reads the attributes ID of the element NAME (PLC1\\Motor, a symbol;\n"
+     "PLC1\\DB1\\a, a member of a block's tree) in one call, or every attribute the\n"
+     "element has when no ID is given, and shows each value with its error code\n"
+     "(0 ok, 1 none for this element). --set writes the values given in one call\n"
+     "instead and shows each error code (0 taken or ignored, 2 wrong type) and the\n"
+     "status. ID is a number or a word, VALUE typed by it: datatype (1: INT,\n"
+     "REAL, ... or a number), timestamp (4: 2026-12-16T09:30:00), access (5: r, w,\n"
+     "rw), euhi (102), eulo (103: numbers), address (5000), connection (5001),\n"
+     "blocktype (5003: texts), visible (5002: yes, no), lowbounds (5005),\n"
+     "highbounds (5006: whole numbers joined by commas, one per dimension, e.g.\n"
+     "lowbounds=0,1 highbounds=9,3; members only, both together), size (5007),\n"
+     "offset (5008: whole numbers; members only).",
+     {{"FILE", Kind::kPositional, "", "the tag file"},
+      {"NAME", Kind::kPositional, "", "the element's full name, e.g. PLC1\\DB1\\a"},
+      {"ID", Kind::kPositionalList, "", "attributes to read (default: all it has)"},
+      {"--set", Kind::kWordList, "ID=VALUE", "write these attributes; repeatable"}},
+     RunProps},
+    {"insert",
+     "insert FILE NAME [--set ID=VALUE...]",
+     "insert a symbol or a block member with attributes",
+     "Inserts the element NAME with the attributes given (IDs and VALUEs as for\n"
+     "'tagfile props') through a block's interface: PLC1\\Motor a symbol,\n"
+     "PLC1\\DB1\\a a member of DB1's tree, placed behind the members of smaller\n"
+     "offset, the rows behind it moved up. Any block of the resource serves; a\n"
+     "resource without a block gets one for the call that is removed again, all\n"
+     "in one transaction. Shows each attribute's error code and the status.",
+     {{"FILE", Kind::kPositional, "", "the tag file to change"},
+      {"NAME", Kind::kPositional, "", "the new element's full name, e.g. PLC1\\DB1\\a"},
+      {"--set", Kind::kWordList, "ID=VALUE", "its attributes; repeatable"}},
+     RunInsert},
     {"get",
      "get FILE POSITION",
      "show the properties of an element of the tree",

@@ -30,6 +30,7 @@ struct ArgumentSpec {
     kSize,            // --size S|M|L
     kTextList,        // --connection C, repeatable
     kDate,            // --timestamp DATE: ISO 8601 (see iso_date.h)
+    kWordList,        // --set ID=VALUE...: one or more words, repeatable
   };
   std::string_view name;  // "FILE", "--size"
   Kind kind;
@@ -66,6 +67,8 @@ int RunLookupTable(const Invocation& call);
 int RunLookup(const Invocation& call);
 int RunBrowse(const Invocation& call);
 int RunAttrs(const Invocation& call);
+int RunProps(const Invocation& call);
+int RunInsert(const Invocation& call);
 int RunElementGet(const Invocation& call);
 int RunElementSet(const Invocation& call);
 int RunRegister(const Invocation& call);

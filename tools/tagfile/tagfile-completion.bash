@@ -7,7 +7,8 @@ _tagfile() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="create info generate lookup-table lookup browse attrs get set register resources resource connections"
+  local commands="create info generate lookup-table lookup browse attrs props insert get set register resources"
+  commands+=" resource connections"
   commands+=" connection symbols symbol blocks block member add-node add-leaf delete copy map export"
   local groups="resource|connection|symbol|block|member"
   local common="--json --module --help"
@@ -15,7 +16,7 @@ _tagfile() {
   local valued="--module|--generator|--size|--seed|--resources|--symbolic|--symbols|--blocks|--members"
   valued+="|--vext-path|--dcom-address|--instance|--connection|--moniker|--version|--timestamp"
   valued+="|--address|--type|--block-type|--access|--visible|--eu-hi|--eu-lo|--source|--time|--tag-name"
-  valued+="|--level|--offset|--struct|--block|--dims|--format|--resource|--output"
+  valued+="|--level|--offset|--struct|--block|--dims|--format|--resource|--output|--set"
 
   # The command is the first word that is no option nor an option's value;
   # a group's word is followed by the command's own.
@@ -52,6 +53,13 @@ _tagfile() {
       ;;
     --access)
       COMPREPLY=($(compgen -W "r w rw" -- "$cur"))
+      return
+      ;;
+    --set)
+      # The attribute words of props and insert, their value to follow.
+      COMPREPLY=($(compgen -W "datatype= timestamp= access= euhi= eulo= address= connection= visible= blocktype=
+        lowbounds= highbounds= size= offset=" -- "$cur"))
+      compopt -o nospace 2>/dev/null
       return
       ;;
     --visible)
@@ -98,6 +106,7 @@ _tagfile() {
     create) options+=" --force" ;;
     generate) options+=" --size --seed --resources --symbolic --symbols --blocks --members --generator" ;;
     browse) options+=" --tree" ;;
+    props | insert) options+=" --set" ;;
     set) options+=" --visible --access --address --connection" ;;
     "resource add") options+=" --vext-path --dcom-address --instance --connection" ;;
     "resource set") options+=" --vext-path --dcom-address --instance --moniker --version --timestamp --dirty" ;;

@@ -39,10 +39,11 @@ using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
 TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
-  EXPECT_THAT(Complete("tagfile "),
-              ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "get", "set",
-                          "register", "resources", "resource", "connections", "connection", "symbols", "symbol",
-                          "blocks", "block", "member", "add-node", "add-leaf", "delete", "copy", "map", "export"));
+  EXPECT_THAT(
+      Complete("tagfile "),
+      ElementsAre("create", "info", "generate", "lookup-table", "lookup", "browse", "attrs", "props", "insert", "get",
+                  "set", "register", "resources", "resource", "connections", "connection", "symbols", "symbol",
+                  "blocks", "block", "member", "add-node", "add-leaf", "delete", "copy", "map", "export"));
   EXPECT_THAT(Complete("tagfile resource "), ElementsAre("add", "set", "delete", "default"));
   EXPECT_THAT(Complete("tagfile --json connection de"), ElementsAre("delete", "default"));
   EXPECT_THAT(
@@ -68,6 +69,9 @@ TEST_F(TagfileTest, CompletionOffersCommandsOptionsAndValues) {
   EXPECT_THAT(Complete("tagfile set f.ssd PLC1/DB1 --visible "), ElementsAre("yes", "no"));
   EXPECT_THAT(Complete("tagfile set f.ssd PLC1/DB1 --a"), ElementsAre("--access", "--address"));
   EXPECT_THAT(Complete("tagfile add-leaf f.ssd R1 x --access "), ElementsAre("r", "w", "rw"));
+  EXPECT_THAT(Complete("tagfile props f.ssd PLC1\\Motor --set eu"), ElementsAre("euhi=", "eulo="));
+  EXPECT_THAT(Complete("tagfile insert f.ssd PLC1\\X --set size=2 --"),
+              ElementsAre("--json", "--module", "--help", "--set"));
   // copy's --size takes no value: a file name follows it.
   EXPECT_THAT(Complete("tagfile copy --size "), ElementsAre("FILE"));
   EXPECT_THAT(Complete("tagfile copy f.ssd g.wsd --"), ElementsAre("--json", "--module", "--help", "--size"));
@@ -82,6 +86,8 @@ TEST_F(TagfileTest, CompletionOffersTheOptionsThatEachCommandsHelpLists) {
                                     "lookup",
                                     "browse",
                                     "attrs",
+                                    "props",
+                                    "insert",
                                     "get",
                                     "set",
                                     "register",
