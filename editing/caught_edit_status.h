@@ -1,5 +1,5 @@
-// How the bulk property operations turn what the layers below raised into a
-// status code, inside a catch block.
+// How the editing operations turn what the layers below raised into a status
+// code, inside a catch block.
 #pragma once
 
 #include <exception>
@@ -12,18 +12,19 @@
 namespace tfs {
 
 // Inside a catch block: the engine's status for a database error, E_OUTOFMEMORY
-// for running out of memory, else E_FAIL; the cause is noted in `failures`.
-inline HRESULT CaughtEditStatus(FailureRecord& failures) noexcept {
+// for running out of memory, else E_FAIL; the cause is noted in `failures`
+// when there is one.
+inline HRESULT CaughtEditStatus(FailureRecord* failures) noexcept {
   try {
     throw;
   } catch (const tf::dao::DaoError& error) {
-    failures.NoteCause(error);
+    if (failures != nullptr) failures->NoteCause(error);
     return error.Status();
   } catch (const std::bad_alloc& error) {
-    failures.NoteCause(error);
+    if (failures != nullptr) failures->NoteCause(error);
     return E_OUTOFMEMORY;
   } catch (const std::exception& error) {
-    failures.NoteCause(error);
+    if (failures != nullptr) failures->NoteCause(error);
     return E_FAIL;
   } catch (...) {
     return E_FAIL;

@@ -35,7 +35,7 @@ HRESULT RunEditWrite(TagFileSession& session, Work&& work) noexcept {
     scope.Commit();
     return result;
   } catch (...) {
-    return CaughtEditStatus(session.Failures());
+    return CaughtEditStatus(&session.Failures());
   }
 }
 

@@ -1,8 +1,8 @@
 #include "editing/element_properties.h"
 
-#include <new>
 #include <string>
 
+#include "editing/caught_edit_status.h"
 #include "editing/cursor_element.h"
 #include "store/connection_record_set.h"
 #include "store/resource_record_set.h"
@@ -10,7 +10,6 @@
 #include "store/structure_record_set.h"
 #include "store/table_names.h"
 #include "store/tag_list_record_set.h"
-#include "tfplatform/dao/dao_error.h"
 #include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/write_transaction.h"
 #include "tfserver/constants.h"
@@ -168,22 +167,6 @@ HRESULT FindElementRows(const ElementAccess& access, const CursorElement& elemen
   return S_OK;
 }
 
-HRESULT CaughtStatus(FailureRecord* failures) noexcept {
-  try {
-    throw;
-  } catch (const tf::dao::DaoError& error) {
-    if (failures != nullptr) failures->NoteCause(error);
-    return error.Status();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (const std::exception& error) {
-    if (failures != nullptr) failures->NoteCause(error);
-    return E_FAIL;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
 // The Vext Path check of an Address write: E_FAIL for a symbolic resource
 // and for one that has no Resource row.
 HRESULT CheckAddressable(tf::dao::Database& database, const CursorElement& element, FailureRecord* failures) {
@@ -231,7 +214,7 @@ HRESULT ReadElementProperty(const ElementAccess& access, ElementProperty propert
     scope.Commit();
     return S_OK;
   } catch (...) {
-    return CaughtStatus(access.failures);
+    return CaughtEditStatus(access.failures);
   }
 }
 
@@ -280,7 +263,7 @@ HRESULT WriteElementProperty(const ElementAccess& access, ElementProperty proper
     scope.Commit();
     return S_OK;
   } catch (...) {
-    return CaughtStatus(access.failures);
+    return CaughtEditStatus(access.failures);
   }
 }
 

@@ -100,10 +100,10 @@ HRESULT GetElementProperties(TagFileSession& session, std::string_view cursor, B
       FillAttributes(row, ids.ids, values, codes);
     } catch (...) {
       // The arrays are given as far as they were filled.
-      status = CaughtEditStatus(failures);
+      status = CaughtEditStatus(&failures);
     }
   } catch (...) {
-    return CaughtEditStatus(failures);
+    return CaughtEditStatus(&failures);
   }
   tf::Variant(std::move(values)).Detach(attributes);
   tf::Variant(std::move(codes)).Detach(errors);

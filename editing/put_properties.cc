@@ -102,7 +102,7 @@ HRESULT PutElementProperties(TagFileSession& session, std::string_view cursor, B
     return RunEditWrite(
         session, [&](tf::dao::Database& database) { return WriteElement(database, element, arrays.values, failures); });
   } catch (...) {
-    return CaughtEditStatus(failures);
+    return CaughtEditStatus(&failures);
   }
 }
 

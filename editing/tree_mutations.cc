@@ -1,6 +1,5 @@
 #include "editing/tree_mutations.h"
 
-#include <exception>
 #include <limits>
 #include <new>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "editing/cursor_element.h"
+#include "editing/edit_write.h"
 #include "store/block_record_set.h"
 #include "store/find_structure_path.h"
 #include "store/next_structure_id.h"
@@ -21,10 +21,7 @@
 #include "tfplatform/com/text.h"
 #include "tfplatform/dao/dao_error.h"
 #include "tfplatform/dao/database.h"
-#include "tfplatform/dao/lock_wait.h"
-#include "tfplatform/dao/operation_scope.h"
 #include "tfplatform/dao/schema.h"
-#include "tfplatform/dao/write_transaction.h"
 #include "tfserver/constants.h"
 #include "tfserver/status_codes.h"
 
@@ -63,41 +60,15 @@ std::optional<Refusal> CheckSymbolicResource(tf::dao::Database* database, const 
 }
 
 // Runs `work` as one write under the write lock: it lands whole when it
-// answers S_OK and is rolled back otherwise.
+// answers no refusal and is rolled back otherwise.
 template <typename Work>
 HRESULT RunWrite(TagFileSession& session, Work&& work) noexcept {
-  tf::dao::Database* database = session.Database();
-  if (database == nullptr) {
-    session.Failures().NoteCause("no tag file is open in this server object");
-    return E_NOTAGFILEOPEN;
-  }
-  try {
-    tf::dao::OperationScope scope(database);
-    HRESULT result = S_OK;
-    {
-      tf::dao::WriteTransaction write(*database, tf::dao::StandardLockWait());
-      std::optional<Refusal> refusal = work(database);
-      if (refusal) {
-        session.Failures().NoteCause(refusal->cause);
-        result = refusal->status;
-      } else {
-        write.Commit();
-      }
-    }
-    scope.Commit();
-    return result;
-  } catch (const tf::dao::DaoError& error) {
-    session.Failures().NoteCause(error);
-    return error.Status();
-  } catch (const std::bad_alloc& error) {
-    session.Failures().NoteCause(error);
-    return E_OUTOFMEMORY;
-  } catch (const std::exception& error) {
-    session.Failures().NoteCause(error);
-    return E_FAIL;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return RunEditWrite(session, [&](tf::dao::Database& database) {
+    std::optional<Refusal> refusal = work(&database);
+    if (!refusal) return S_OK;
+    session.Failures().NoteCause(refusal->cause);
+    return refusal->status;
+  });
 }
 
 // Fills the Tag List buffer after AddNew with the columns every new row
