@@ -5,6 +5,11 @@ function(tf_set_global_flags)
   if(TFS_WERROR)
     add_compile_options(-Werror)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 warns of overlapping copies in std::string's operator+
+    # ("x" + std::to_string(n)) that cannot happen (GCC bug 105329).
+    add_compile_options($<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
   if(TFS_SANITIZE)
     add_compile_options(-fsanitize=${TFS_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     # The engine access layer checks the rules it states (platform/dao/invariants.h).

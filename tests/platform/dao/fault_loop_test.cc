@@ -64,7 +64,8 @@ void Refill(Database& db, int rows) {
   for (int i = 0; i < rows; ++i) {
     const std::string name = "E" + std::to_string(rows - i);
     fill.SetText(0, name);
-    fill.SetText(1, "_" + name);
+    const std::string runtime_name = "_" + name;  // bound, not copied
+    fill.SetText(1, runtime_name);
     fill.Append();
   }
   fill.Finish();

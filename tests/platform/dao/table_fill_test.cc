@@ -54,7 +54,8 @@ class TableFillTest : public ::testing::Test {
       TableFill fill(db, kTable, kColumns);
       for (const std::string& name : names) {
         fill.SetText(0, name);
-        fill.SetText(1, "_" + name);
+        const std::string runtime_name = "_" + name;  // bound, not copied
+        fill.SetText(1, runtime_name);
         fill.SetText(2, "");
         fill.Append();
       }
