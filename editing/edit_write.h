@@ -1,7 +1,7 @@
 // One editing operation's writes as one write of the tag file.
 #pragma once
 
-#include "editing/caught_edit_status.h"
+#include "session/caught_failure_status.h"
 #include "session/tag_file_session.h"
 #include "tfplatform/dao/lock_wait.h"
 #include "tfplatform/dao/operation_scope.h"
@@ -35,7 +35,7 @@ HRESULT RunEditWrite(TagFileSession& session, Work&& work) noexcept {
     scope.Commit();
     return result;
   } catch (...) {
-    return CaughtEditStatus(&session.Failures());
+    return CaughtFailureStatus(&session.Failures());
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "editing/caught_edit_status.h"
 #include "editing/cursor_element.h"
+#include "session/caught_failure_status.h"
 #include "store/connection_record_set.h"
 #include "store/resource_record_set.h"
 #include "store/sql_text.h"
@@ -214,7 +214,7 @@ HRESULT ReadElementProperty(const ElementAccess& access, ElementProperty propert
     scope.Commit();
     return S_OK;
   } catch (...) {
-    return CaughtEditStatus(access.failures);
+    return CaughtFailureStatus(access.failures);
   }
 }
 
@@ -263,7 +263,7 @@ HRESULT WriteElementProperty(const ElementAccess& access, ElementProperty proper
     scope.Commit();
     return S_OK;
   } catch (...) {
-    return CaughtEditStatus(access.failures);
+    return CaughtFailureStatus(access.failures);
   }
 }
 

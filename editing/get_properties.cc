@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "editing/caught_edit_status.h"
 #include "editing/properties_element.h"
 #include "editing/readable_attributes.h"
+#include "session/caught_failure_status.h"
 #include "store/attribute_arrays.h"
 #include "store/structure_record_set.h"
 #include "store/tag_list_record_set.h"
@@ -100,10 +100,10 @@ HRESULT GetElementProperties(TagFileSession& session, std::string_view cursor, B
       FillAttributes(row, ids.ids, values, codes);
     } catch (...) {
       // The arrays are given as far as they were filled.
-      status = CaughtEditStatus(&failures);
+      status = CaughtFailureStatus(&failures);
     }
   } catch (...) {
-    return CaughtEditStatus(&failures);
+    return CaughtFailureStatus(&failures);
   }
   tf::Variant(std::move(values)).Detach(attributes);
   tf::Variant(std::move(codes)).Detach(errors);

@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
-#include "editing/caught_edit_status.h"
 #include "editing/edit_write.h"
 #include "editing/properties_element.h"
+#include "session/caught_failure_status.h"
 #include "store/attribute_arrays.h"
 #include "store/attribute_columns.h"
 #include "store/bounds_writer.h"
@@ -102,7 +102,7 @@ HRESULT PutElementProperties(TagFileSession& session, std::string_view cursor, B
     return RunEditWrite(
         session, [&](tf::dao::Database& database) { return WriteElement(database, element, arrays.values, failures); });
   } catch (...) {
-    return CaughtEditStatus(&failures);
+    return CaughtFailureStatus(&failures);
   }
 }
 

@@ -1,14 +1,13 @@
 #include "engineering/insert_symbol.h"
 
-#include <exception>
 #include <limits>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engineering/caught_status.h"
+#include "session/caught_failure_status.h"
 #include "store/attribute_arrays.h"
 #include "store/attribute_columns.h"
 #include "store/bounds_writer.h"
@@ -208,17 +207,8 @@ HRESULT InsertSymbol(tf::dao::Database& database, const std::string& element_nam
   VariantInit(errors);
   try {
     return Insert(database, element_name, attribute_ids, attributes, *errors, failures);
-  } catch (const tf::dao::DaoError& error) {
-    if (failures != nullptr) failures->NoteCause(error);
-    return error.Status();
-  } catch (const std::bad_alloc& error) {
-    if (failures != nullptr) failures->NoteCause(error);
-    return E_OUTOFMEMORY;
-  } catch (const std::exception& error) {
-    if (failures != nullptr) failures->NoteCause(error);
-    return E_FAIL;
   } catch (...) {
-    return E_FAIL;
+    return CaughtFailureStatus(failures);
   }
 }
 

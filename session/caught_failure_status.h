@@ -1,5 +1,5 @@
-// How the editing operations turn what the layers below raised into a status
-// code, inside a catch block.
+// How the operations that answer the engine's own status codes turn what the
+// layers below raised into a status code, inside a catch block.
 #pragma once
 
 #include <exception>
@@ -14,7 +14,7 @@ namespace tfs {
 // Inside a catch block: the engine's status for a database error, E_OUTOFMEMORY
 // for running out of memory, else E_FAIL; the cause is noted in `failures`
 // when there is one.
-inline HRESULT CaughtEditStatus(FailureRecord* failures) noexcept {
+inline HRESULT CaughtFailureStatus(FailureRecord* failures) noexcept {
   try {
     throw;
   } catch (const tf::dao::DaoError& error) {
